@@ -50,12 +50,12 @@ bool inside(const fs::path& inner, const fs::path& outer)
     return !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
-// How a message names a file: by its name in the working directory, else by
+// How a message names a file: by its path in the working directory, else by
 // its whole path.
 std::string shown(const WorkDir& dir, const fs::path& path)
 {
     const fs::path p = canonicalOf(path);
-    return p.parent_path() == canonicalOf(dir.path()) ? p.filename().string() : p.string();
+    return inside(p, canonicalOf(dir.path())) ? p.lexically_relative(canonicalOf(dir.path())).string() : p.string();
 }
 }  // namespace
 
@@ -128,7 +128,7 @@ std::string outputNameRefusal(const WorkDir& dir, const std::vector<PlannedOutpu
     for (const PlannedOutput& out : outputs) {
         if (out.name.empty())
             continue;  // the folder check of the run names it
-        const std::string head = "The output " + out.label + " (" + out.name + ") ";
+        const std::string head = "The output " + out.label + " (" + shown(dir, out.path) + ") ";
         const std::string tail = ". Choose another name: nothing has been written.";
         const fs::path where = canonicalOf(out.path);
         for (const UserFile& input : inputs) {
@@ -140,7 +140,7 @@ std::string outputNameRefusal(const WorkDir& dir, const std::vector<PlannedOutpu
                 return head + "lies in the folder of " + input.what + " (" + shown(dir, in) + ")" + tail;
         }
         if (const auto [it, fresh] = taken.emplace(key(where), &out); !fresh)
-            return head + "is also the output " + it->second->label + " (" + it->second->name + ")" + tail;
+            return head + "is also the output " + it->second->label + " (" + shown(dir, it->second->path) + ")" + tail;
         if (inside(where, home)) {
             const fs::path rel = where.lexically_relative(home);
             const std::string first = rel.begin()->string();
