@@ -3,6 +3,9 @@
 // BM_StartRegression: the whole "Start regression" run in memory with 15
 // grids in 15 groups (32767 structures), one stratum, MHW weighted, for 1000
 // and 8000 points: sampling, every fit, selection and the surviving files.
+// BM_Closure: closing the program after such a run over three strata, with
+// its default archive choice (only the best regressions): pruning the result
+// files of every stratum, the archive, the scratch files.
 // The inputs are generated once into a temporary directory.
 #include "bench_support.h"
 #include "common/text_file.h"
@@ -74,10 +77,12 @@ double auxValue(int g, int r, int c)
     return std::sin(r / (5.0 + g) + g) * 10 + std::cos(c / (8.0 + g) + 2 * g) * 7 + r * 0.05 * g;
 }
 
-// 15 smooth grids, one stratum, `points` piezometers with MHW from five grids.
-fs::path regressionInputs(int points)
+// 15 smooth grids, `strata` strata in bands from west to east, `points`
+// piezometers with MHW from five grids.
+fs::path regressionInputs(int points, int strata = 1)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tolvar-bench-regression-" + std::to_string(points));
+    const fs::path dir = fs::temp_directory_path() / ("tolvar-bench-regression-" + std::to_string(points) +
+                                                      (strata > 1 ? "-" + std::to_string(strata) : ""));
     if (fs::exists(dir / "complete"))
         return dir;
     fs::create_directories(dir);
@@ -94,7 +99,7 @@ fs::path regressionInputs(int points)
             out << "\r\n";
         }
     };
-    grid("strata.asc", [](int, int) { return 1.0; });
+    grid("strata.asc", [strata](int, int c) { return 1.0 + c * strata / kSide; });
     tolvar::BatchStart start{"strata.asc", kGroups, {}};
     for (int g = 1; g <= kGroups; ++g) {
         const std::string name = "aux" + std::to_string(g) + ".asc";
@@ -151,7 +156,47 @@ void BM_StartRegression(benchmark::State& bench)
     fs::remove_all(work);
 }
 
+// A copy of the inputs in a fresh working directory, started and regressed.
+struct RegressedSession {
+    tolvar::SilentFeedback feedback;
+    std::unique_ptr<tolvar::AppState> state;
+    long long results = 0;
+
+    RegressedSession(const fs::path& inputs, const fs::path& work)
+    {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        for (const auto& entry : fs::directory_iterator(inputs))
+            fs::copy_file(entry.path(), work / entry.path().filename());
+        state = std::make_unique<tolvar::AppState>(tolvar::WorkDir(work), feedback);
+        const tolvar::RegressionSettings settings =
+            tolvar::bench::prepareSession(*state, work, "points.csv", ';', {true, false, false}, feedback);
+        if (!tolvar::runRegression(*state, settings).completed)
+            throw std::runtime_error("the regression run did not complete");
+        results = static_cast<long long>(state->workDir.list("*.out").size());
+    }
+};
+
+void BM_Closure(benchmark::State& bench)
+{
+    const fs::path inputs = regressionInputs(static_cast<int>(bench.range(0)), 3);
+    const fs::path work = fs::temp_directory_path() / "tolvar-bench-closure-run";
+    long long results = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        RegressedSession session(inputs, work);
+        results = session.results;
+        bench.ResumeTiming();
+
+        tolvar::closeProgram(*session.state);
+    }
+    bench.counters["result_files"] = static_cast<double>(results);
+    fs::remove_all(work);
+}
+
 }  // namespace
+
+BENCHMARK(BM_Closure)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_StartRegression)->Arg(1000)->Arg(8000)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 

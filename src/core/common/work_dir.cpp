@@ -371,7 +371,14 @@ void WorkDir::tidyScratchFolder() const
 {
     const fs::path folder = dir_ / kScratchFolder;
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(folder, ec)) && fs::is_empty(folder, ec) && !ec)
+    if (!fs::is_directory(fs::symlink_status(folder, ec)))
+        return;
+    // Leftovers of a run that was killed go too; a file the program did not
+    // write stays, and with it the folder.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isRegularFile(it->path()) && mayBeOurs(it->path()))
+            removeRegularFile(it->path());
+    if (fs::is_empty(folder, ec) && !ec)
         fs::remove(folder, ec);
 }
 

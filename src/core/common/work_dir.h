@@ -106,7 +106,8 @@ public:
     // `onlyWrittenThisRun` false also a leftover of an earlier run. A file of
     // the user's of that name, an input and a link stay.
     bool removeScratch(std::string_view name, bool onlyWrittenThisRun) const;
-    // Removes .tolvar when nothing is left in it.
+    // Removes the program's files from .tolvar (also those of a run that was
+    // killed), and the folder when nothing else is in it.
     void tidyScratchFolder() const;
     // Where a line for the session log goes (the log of the program run).
     void setNoteSink(std::function<void(const std::string&)> sink) const;
