@@ -7,11 +7,8 @@
 #include "common/safe_files.h"
 #include "grids/batch_start.h"
 #include "selection/prune.h"
-#include "selection/select_best.h"
 
 #include <filesystem>
-#include <map>
-#include <set>
 
 namespace fs = std::filesystem;
 
@@ -22,7 +19,6 @@ const Stage kInitializing = Stage::titled("Initializing", false);
 constexpr const char* kDeterminingSession = "Session number determination...";
 constexpr const char* kOldFilesFound = "Please wait; old files found; storing ...";
 constexpr const char* kDeletingModels = "deleting regression models ";
-const Stage kStrataBestModel{"strata best model"};
 // Moved into the archive in this order; the result files ("*.OUT") after them.
 constexpr const char* kArchivedPatterns[] = {"*.dat", "*.wmf", "*.log", "session*.csv"};
 constexpr const char* kScratchFiles[] = {"data.csv",   "hulpvargroups.txt", "selectie.txt",
@@ -72,17 +68,6 @@ std::string archiveNameIn(int sessionNumber, const DirListing& listing)
     }
 }
 
-// Removes a file of the closure's listing, and from it; false when the name
-// is not there (or is the user's).
-bool removeListed(const WorkDir& dir, DirListing& listing, const std::string& name)
-{
-    const std::optional<std::string> found = listing.file(name);
-    if (!found || !dir.removeFile(*found))
-        return false;
-    listing.forget(*found);
-    return true;
-}
-
 // DeleteAllReg on the closure's listing: the data and picture files of every
 // result go at once; the result files themselves are given back, to go last.
 std::vector<std::string> removeRegressionCompanions(const WorkDir& dir, DirListing& listing)
@@ -90,56 +75,13 @@ std::vector<std::string> removeRegressionCompanions(const WorkDir& dir, DirListi
     std::vector<std::string> results;
     for (const std::string& name : listing.files("*.out")) {
         const std::string base = baseName(name);
-        removeListed(dir, listing, base + ".dat");
-        removeListed(dir, listing, base + ".wmf");
+        dir.removeFile(listing, base + ".dat");
+        dir.removeFile(listing, base + ".wmf");
         results.push_back(base + ".out");
     }
     return results;
 }
 
-// DeleteNonBest on the closure's listing: per stratum and checked MxW, in
-// that order, the best result stays with its files and every other result of
-// the pair goes with its data and picture files.
-void keepOnlyBest(const AppState& state, DirListing& listing)
-{
-    const WorkDir& dir = state.workDir;
-    state.feedback->busy(true);
-    std::vector<std::string> strata;
-    for (const std::string& s : state.sampling.StrataCodes)
-        strata.push_back(toskim2(s));
-    const std::set<std::string> strataSet(strata.begin(), strata.end());
-    // Every result file under each stratum it may belong to: a name begins
-    // with its stratum and "-", so only the texts before its hyphens are tried.
-    std::map<std::string, std::vector<std::string>> byStratum;
-    for (const std::string& name : listing.files("*.out"))
-        for (std::size_t cut = name.find('-'); cut != std::string::npos; cut = name.find('-', cut + 1))
-            if (strataSet.count(name.substr(0, cut)))
-                byStratum[name.substr(0, cut)].push_back(name);
-    const int count = static_cast<int>(strata.size());
-    for (int i = 0; i < count; ++i) {
-        const std::string& stratum = strata[at(i)];
-        for (Mxw m : kAllMxw) {
-            if (!state.mxwChecked[m])
-                continue;
-            const std::string gxg = mxwName(m);
-            std::vector<SelectionModel> models;
-            for (const std::string& name : byStratum[stratum])
-                if (listing.file(name) && belongsToPair(name, stratum, gxg))
-                    models.push_back({name, readResultFiguresFrom(dir.path() / name)});
-            const SelectionResult chosen = selectAmong(models, state.registry.GroupCount, stratum);
-            const std::string bestBase = chosen.found ? baseName(chosen.bestName) : std::string();
-            for (const SelectionModel& model : models) {
-                const std::string base = baseName(model.name);
-                if (base == bestBase)
-                    continue;
-                for (const char* ext : {".dat", ".out", ".wmf"})
-                    removeListed(dir, listing, base + ext);
-            }
-        }
-        state.feedback->progress(i + 1, count, kStrataBestModel);
-    }
-    state.feedback->busy(false);
-}
 }  // namespace
 
 std::string archiveDirectoryName(const AppState& state)
@@ -157,7 +99,8 @@ ArchiveOutcome zipit(AppState& state)
     ArchiveOutcome outcome;
     std::vector<std::string> resultsToRemove;
     if (state.archiveChoice == ArchiveChoice::OnlyBest) {
-        keepOnlyBest(state, listing);
+        DeleteNonBest(dir, listing, state.registry.GroupCount, state.sampling.StrataCodes, state.mxwChecked,
+                      state.fb());
     } else if (state.archiveChoice == ArchiveChoice::NoFile) {
         state.fb().busy(true);
         state.fb().statusText(kDeletingModels);
@@ -216,7 +159,7 @@ ArchiveOutcome zipit(AppState& state)
                 moveListed(name);
         }
     for (const std::string& name : resultsToRemove)
-        removeListed(dir, listing, name);
+        dir.removeFile(listing, name);
     for (const std::string& name : listing.files("*.OUT")) {
         if (isInput(name))
             store(made && dir.copyFile(name, target / name), name);
@@ -243,7 +186,7 @@ void DeleteAllReg(AppState& state)
     state.fb().statusText(kDeletingModels);
     DirListing listing = state.workDir.listing();
     for (const std::string& name : removeRegressionCompanions(state.workDir, listing))
-        removeListed(state.workDir, listing, name);
+        state.workDir.removeFile(listing, name);
     state.fb().busy(false);
 }
 

@@ -259,6 +259,15 @@ bool WorkDir::removeFile(std::string_view name) const
     return removeRegularFile(target);
 }
 
+bool WorkDir::removeFile(DirListing& listing, std::string_view name) const
+{
+    const std::optional<std::string> found = listing.file(name);
+    if (!found || !removeFile(*found))
+        return false;
+    listing.forget(*found);
+    return true;
+}
+
 bool WorkDir::makeDir(std::string_view name) const
 {
     std::error_code ec;

@@ -83,6 +83,9 @@ public:
     bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to) const;
     // Removes a regular file; never a link, never an input of the session.
     bool removeFile(std::string_view name) const;
+    // The same for a file looked up in a listing of this directory (in any
+    // letter case), which then forgets it; false when it is not listed.
+    bool removeFile(DirListing& listing, std::string_view name) const;
     bool makeDir(std::string_view name) const;
     bool removeDir(std::string_view name) const;
 

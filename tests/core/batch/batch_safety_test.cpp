@@ -10,18 +10,16 @@
 #include "app/session.h"
 #include "support/batch_child.h"
 #include "support/faults.h"
+#include "support/loopback.h"
 #include "support/raster_fixtures.h"
 #include "support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -162,43 +160,12 @@ TEST(WorkingDirectorySafety, WithoutALocationFileTheDefaultsLoad)
     EXPECT_TRUE(contains(log, "Libraries for ESRI grids and other rasters: grid-access library /")) << log;
 }
 
-// A listener on the loopback: it sees whether anything tried to reach it.
-class Listener {
-public:
-    Listener()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-    }
-    ~Listener() { ::close(fd_); }
-    int port() const { return port_; }
-    bool reached() const
-    {
-        const int client = ::accept(fd_, nullptr, nullptr);
-        if (client < 0)
-            return false;
-        ::close(client);
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 // A GeoTIFF that is really a virtual raster naming a URL: refused for what it
 // is before GDAL reads it, and no request leaves the process.
 TEST(WorkingDirectorySafety, ADisguisedRasterIsRefusedAndReachesNoNetwork)
 {
     RasterRun r;
-    const Listener listener;
+    const test::LoopbackListener listener;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/elevation.tif";
     r.tmp.write("work dir \xC3\xA9/elevation.tif",
                 "<VRTDataset rasterXSize=\"300\" rasterYSize=\"150\">\n"

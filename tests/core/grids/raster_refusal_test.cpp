@@ -2,17 +2,13 @@
 // only and never reaches the network: a file that is something else is
 // refused, naming what it is.
 #include "grids/grid_library.h"
+#include "support/loopback.h"
 #include "support/raster_fixtures.h"
 #include "support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tolvar {
 namespace {
@@ -58,15 +54,8 @@ TEST_P(RasterNamed, OpensWithTheDriverOfItsTypeOnly)
     ASSERT_TRUE(lib.need(WorkDir(tmp.path()), fb));
 
     // Anything that reaches for the network knocks here.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listener, 4);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/grid.tif";
+    const test::LoopbackListener listener;
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/grid.tif";
 
     const fs::path file = c.network ? fs::path(std::string(c.file) + url) : tmp / c.file;
     if (c.make)
@@ -83,11 +72,7 @@ TEST_P(RasterNamed, OpensWithTheDriverOfItsTypeOnly)
         EXPECT_EQ(lib.fn.GridExists(name.c_str()), 0);
         EXPECT_EQ(lib.fn.CellLayerOpen(name.c_str(), 1, 2, nullptr, nullptr), -1);
     }
-    const int knock = ::accept(listener, nullptr, nullptr);
-    EXPECT_LT(knock, 0) << "the network was reached";
-    if (knock >= 0)
-        ::close(knock);
-    ::close(listener);
+    EXPECT_FALSE(listener.reached()) << "the network was reached";
 }
 
 INSTANTIATE_TEST_SUITE_P(
