@@ -285,16 +285,28 @@ bool WorkDir::removeDir(std::string_view name) const
 
 // --- inputs ---------------------------------------------------------------------------
 
+std::string WorkDir::keyOf(const fs::path& path) const
+{
+    // A name in this directory needs no look-up on disk: the closure asks
+    // about tens of thousands of them.
+    if (path.parent_path() == dir_ && path.has_filename()) {
+        if (guard_->dirKey.empty())
+            guard_->dirKey = comparableKey(dir_);
+        return guard_->dirKey + "/" + toLowerAscii(path.filename().string());
+    }
+    return comparableKey(path);
+}
+
 void WorkDir::protect(const std::vector<UserFile>& inputs) const
 {
     for (const UserFile& input : inputs) {
         if (input.path.empty())
             continue;
         const std::string key = comparableKey(input.path);
-        const bool known = std::any_of(guard_->inputs.begin(), guard_->inputs.end(),
-                                       [&](const UserFile& f) { return comparableKey(f.path) == key; });
-        if (!known)
-            guard_->inputs.push_back(input);
+        if (std::find(guard_->inputKeys.begin(), guard_->inputKeys.end(), key) != guard_->inputKeys.end())
+            continue;
+        guard_->inputs.push_back(input);
+        guard_->inputKeys.push_back(key);
     }
 }
 
@@ -305,10 +317,12 @@ std::vector<UserFile> WorkDir::inputs() const
 
 std::optional<UserFile> WorkDir::inputAt(const fs::path& path) const
 {
-    const std::string key = comparableKey(path.is_absolute() ? path : dir_ / path);
-    for (const UserFile& f : guard_->inputs)
-        if (comparableKey(f.path) == key)
-            return f;
+    if (guard_->inputs.empty())
+        return std::nullopt;
+    const std::string key = keyOf(path.is_absolute() ? path : dir_ / path);
+    for (std::size_t i = 0; i < guard_->inputKeys.size(); ++i)
+        if (guard_->inputKeys[i] == key)
+            return guard_->inputs[i];
     return std::nullopt;
 }
 

@@ -118,10 +118,14 @@ public:
 private:
     struct Guard {
         std::vector<UserFile> inputs;
+        std::vector<std::string> inputKeys;  // comparable paths of the inputs
+        std::string dirKey;                   // of the directory itself
         std::map<std::string, std::filesystem::path> scratchWritten;  // by lower-case name
         std::function<void(const std::string&)> note;
     };
     bool isInput(const std::filesystem::path& path) const;
+    // A path as inputs are compared: canonical, without regard to letter case.
+    std::string keyOf(const std::filesystem::path& path) const;
 
     std::filesystem::path dir_;
     std::shared_ptr<Guard> guard_;
