@@ -835,7 +835,8 @@ TEST(TfrmMAIN, TheLibrariesOfALocationFileLoadOnlyWhenTheUserSaysYes)
                 *usable = w.state().gridLibrary.usable();
             if (!dialogs.confirmations.empty()) {
                 const QString& q = dialogs.confirmations.front();
-                EXPECT_TRUE(q.contains(QString::fromStdString(foreign) + QStringLiteral("  (lies in the working directory)")))
+                EXPECT_TRUE(q.contains(QString::fromStdString(foreign) +
+                                       QStringLiteral("\n      (lies in the working directory)")))
                     << q.toStdString();
                 EXPECT_TRUE(q.contains(QStringLiteral("GDAL: ") + QString::fromLatin1(TOLVAR_TEST_GDAL))) << q.toStdString();
                 EXPECT_TRUE(q.contains(QStringLiteral("Load these libraries?"))) << q.toStdString();

@@ -22,7 +22,7 @@ std::string pathLines(const LibraryConsent& c)
     for (int i = 0; i < 3; ++i) {
         text += "\r\n  " + std::string(kRoles[i]) + ": " + c.paths[static_cast<std::size_t>(i)];
         if (!c.reasons[static_cast<std::size_t>(i)].empty())
-            text += "  (" + c.reasons[static_cast<std::size_t>(i)] + ")";
+            text += "\r\n      (" + c.reasons[static_cast<std::size_t>(i)] + ")";
     }
     return text;
 }
