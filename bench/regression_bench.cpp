@@ -3,6 +3,10 @@
 // BM_StartRegression: the whole "Start regression" run in memory with 15
 // grids in 15 groups (32767 structures), one stratum, MHW weighted, for 1000
 // and 8000 points: sampling, every fit, selection and the surviving files.
+// BM_Closure: closing the program after such a run over three strata and all
+// three MxW, with its default archive choice (only the best regressions):
+// pruning the result files of every stratum and MxW, the archive, the
+// scratch files.
 // The inputs are generated once into a temporary directory.
 #include "bench_support.h"
 #include "common/text_file.h"
@@ -74,27 +78,33 @@ double auxValue(int g, int r, int c)
     return std::sin(r / (5.0 + g) + g) * 10 + std::cos(c / (8.0 + g) + 2 * g) * 7 + r * 0.05 * g;
 }
 
-// 15 smooth grids, one stratum, `points` piezometers with MHW from five grids.
-fs::path regressionInputs(int points)
+// 15 smooth grids, `strata` strata in bands from west to east, `points`
+// piezometers with MHW from five grids (and with more than one stratum also
+// MSW and MLW, each from the same grids with noise of its own).
+fs::path regressionInputs(int points, int strata = 1)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tolvar-bench-regression-" + std::to_string(points));
+    const fs::path dir = fs::temp_directory_path() / ("tolvar-bench-regression-" + std::to_string(points) +
+                                                      (strata > 1 ? "-" + std::to_string(strata) : ""));
     if (fs::exists(dir / "complete"))
         return dir;
     fs::create_directories(dir);
-    auto grid = [&](const std::string& name, auto value) {
+    auto grid = [&](const std::string& name, auto value, const char* format = "%.3f ") {
         std::ofstream out(dir / name, std::ios::binary);
         out << "ncols " << kSide << "\r\nnrows " << kSide
             << "\r\nxllcorner 0\r\nyllcorner 0\r\ncellsize 10\r\nNODATA_value -9999\r\n";
         char buf[32];
         for (int r = 0; r < kSide; ++r) {
             for (int c = 0; c < kSide; ++c) {
-                std::snprintf(buf, sizeof buf, "%.3f ", value(r, c));
+                std::snprintf(buf, sizeof buf, format, value(r, c));
                 out << buf;
             }
             out << "\r\n";
         }
     };
-    grid("strata.asc", [](int, int) { return 1.0; });
+    if (strata > 1)
+        grid("strata.asc", [strata](int, int c) { return 1 + c * strata / kSide; }, "%d ");
+    else
+        grid("strata.asc", [](int, int) { return 1.0; });
     tolvar::BatchStart start{"strata.asc", kGroups, {}};
     for (int g = 1; g <= kGroups; ++g) {
         const std::string name = "aux" + std::to_string(g) + ".asc";
@@ -106,15 +116,20 @@ fs::path regressionInputs(int points)
     std::uniform_int_distribution<int> cell(0, kSide - 1);
     std::normal_distribution<double> noise(0.0, 6.0);
     std::ofstream csv(dir / "points.csv", std::ios::binary);
-    csv << "Name;X;Y;MHW;sdMHW\r\n";
-    char line[128];
+    const bool allMxw = strata > 1;
+    csv << (allMxw ? "Name;X;Y;MHW;sdMHW;MSW;sdMSW;MLW;sdMLW\r\n" : "Name;X;Y;MHW;sdMHW\r\n");
+    char line[256];
     for (int i = 0; i < points; ++i) {
         const int r = cell(rng), c = cell(rng);
         const double mhw = 80 + 2 * auxValue(1, r, c) - 1.5 * auxValue(3, r, c) + auxValue(5, r, c) +
                            0.5 * auxValue(8, r, c) + noise(rng);
-        std::snprintf(line, sizeof line, "P%05d;%.2f;%.2f;%.1f;%.1f\r\n", i + 1, c * 10 + 5.0,
-                      (kSide - r) * 10 - 5.0, mhw, 1 + std::fabs(noise(rng)) / 3);
-        csv << line;
+        int n = std::snprintf(line, sizeof line, "P%05d;%.2f;%.2f;%.1f;%.1f", i + 1, c * 10 + 5.0,
+                              (kSide - r) * 10 - 5.0, mhw, 1 + std::fabs(noise(rng)) / 3);
+        if (allMxw)
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ";%.1f;%.1f;%.1f;%.1f",
+                               mhw + 40 + noise(rng), 1 + std::fabs(noise(rng)) / 3, mhw + 80 + noise(rng),
+                               1 + std::fabs(noise(rng)) / 3);
+        csv << line << "\r\n";
     }
     std::ofstream(dir / "complete") << "";
     return dir;
@@ -151,7 +166,47 @@ void BM_StartRegression(benchmark::State& bench)
     fs::remove_all(work);
 }
 
+// A copy of the inputs in a fresh working directory, started and regressed.
+struct RegressedSession {
+    tolvar::SilentFeedback feedback;
+    std::unique_ptr<tolvar::AppState> state;
+    long long results = 0;
+
+    RegressedSession(const fs::path& inputs, const fs::path& work)
+    {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        for (const auto& entry : fs::directory_iterator(inputs))
+            fs::copy_file(entry.path(), work / entry.path().filename());
+        state = std::make_unique<tolvar::AppState>(tolvar::WorkDir(work), feedback);
+        const tolvar::RegressionSettings settings =
+            tolvar::bench::prepareSession(*state, work, "points.csv", ';', {true, true, true}, feedback);
+        if (!tolvar::runRegression(*state, settings).completed)
+            throw std::runtime_error("the regression run did not complete");
+        results = static_cast<long long>(state->workDir.list("*.out").size());
+    }
+};
+
+void BM_Closure(benchmark::State& bench)
+{
+    const fs::path inputs = regressionInputs(static_cast<int>(bench.range(0)), 3);
+    const fs::path work = fs::temp_directory_path() / "tolvar-bench-closure-run";
+    long long results = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        RegressedSession session(inputs, work);
+        results = session.results;
+        bench.ResumeTiming();
+
+        tolvar::closeProgram(*session.state);
+    }
+    bench.counters["result_files"] = static_cast<double>(results);
+    fs::remove_all(work);
+}
+
 }  // namespace
+
+BENCHMARK(BM_Closure)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK(BM_StartRegression)->Arg(1000)->Arg(8000)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 

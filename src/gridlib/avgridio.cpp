@@ -6,13 +6,19 @@
 #include <gdal.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_http.h>
+#include <ogr_srs_api.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -71,6 +77,16 @@ constexpr bool fails(const char*)
 }
 #endif
 
+// A raster of a received working directory may name a URL (a virtual
+// raster does): no request ever leaves the process.
+CPLHTTPResult* noNetwork(const char* url, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*, void*)
+{
+    auto* result = static_cast<CPLHTTPResult*>(CPLCalloc(1, sizeof(CPLHTTPResult)));
+    result->nStatus = 1;
+    result->pszErrBuf = CPLStrdup((std::string("network access is off in Tolvar: ") + (url ? url : "")).c_str());
+    return result;
+}
+
 void setUp()
 {
     static std::once_flag once;
@@ -78,8 +94,63 @@ void setUp()
         // Failures are answered through the results; GDAL's own texts would
         // only clutter the terminal.
         CPLSetErrorHandler(CPLQuietErrorHandler);
+        // GDAL's network access is off for the process: its HTTP requests
+        // are answered with an error, /vsicurl/ and its kin allow no file,
+        // and PROJ fetches no grids.
+        CPLHTTPSetFetchCallback(noNetwork, nullptr);
+        CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_FILENAME", "/vsicurl/tolvar-network-access-is-off");
+        CPLSetConfigOption("PROJ_NETWORK", "OFF");
+        OSRSetPROJEnableNetwork(FALSE);
         GDALAllRegister();
     });
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const char* ending)
+{
+    const std::size_t n = std::strlen(ending);
+    return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
+}
+
+// The one driver a name may open with, by its file type, and how a message
+// names that type; nullptr when the name is of no type the library reads.
+struct FileType {
+    const char* driver;
+    const char* what;
+};
+FileType fileTypeOf(const std::string& name)
+{
+    const std::string lower = lowerCase(name);
+    struct stat st {};
+    if ((::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || endsWith(lower, "/hdr.adf") || lower == "hdr.adf")
+        return {"AIG", "an ESRI grid"};
+    if (endsWith(lower, ".tif") || endsWith(lower, ".tiff"))
+        return {"GTiff", "a GeoTIFF"};
+    if (endsWith(lower, ".img"))
+        return {"HFA", "an Erdas Imagine file"};
+    return {nullptr, nullptr};
+}
+
+// Why the name is not opened; empty when it may be opened with its driver.
+std::string refusalOf(const std::string& name)
+{
+    if (name.rfind("/vsi", 0) == 0 || name.find("://") != std::string::npos)
+        return "names a network or virtual file, which Tolvar does not open";
+    const FileType type = fileTypeOf(name);
+    if (!type.driver)
+        return "is of a file type Tolvar does not read as a raster (GeoTIFF .tif or .tiff, Erdas Imagine .img, "
+               "or an ESRI grid)";
+    GDALDriverH found = GDALIdentifyDriverEx(name.c_str(), GDAL_OF_RASTER, nullptr, nullptr);
+    if (found && std::strcmp(GDALGetDriverShortName(found), type.driver) != 0)
+        return std::string("is a ") + GDALGetDriverLongName(found) + " (" + GDALGetDriverShortName(found) +
+               "), not " + type.what;
+    return {};
 }
 
 std::string utf8(const char16_t* name)
@@ -112,12 +183,17 @@ std::string utf8(const char16_t* name)
     return out;
 }
 
+// A raster opened with the driver of its file type alone: a file that is
+// something else (a virtual raster named .tif) is not opened at all.
 GDALDatasetH openRaster(const std::string& name)
 {
     if (name.empty())
         return nullptr;
     setUp();
-    return GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!refusalOf(name).empty())
+        return nullptr;
+    const char* const allowed[] = {fileTypeOf(name).driver, nullptr};
+    return GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowed, nullptr, nullptr);
 }
 
 bool isIntegerType(GDALDataType t)
@@ -471,6 +547,20 @@ std::int32_t DescribeGridDbl(const char16_t* name, double* cellSize, std::int32_
         box[1] = geo.yll;
         box[2] = geo.xur;
         box[3] = geo.yur;
+    }
+    return 1;
+}
+
+std::int32_t GridOpenRefusal(const char16_t* name, char* text, std::int32_t size)
+{
+    setUp();
+    const std::string reason = refusalOf(utf8(name));
+    if (reason.empty())
+        return 0;
+    if (text && size > 0) {
+        const std::size_t n = std::min(reason.size(), static_cast<std::size_t>(size) - 1);
+        std::memcpy(text, reason.data(), n);
+        text[n] = '\0';
     }
     return 1;
 }

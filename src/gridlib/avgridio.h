@@ -60,6 +60,12 @@ AVGRIDIO_API std::int32_t GetWindowCell(std::int32_t layer, std::int32_t col, st
 // for the single-cell reads. Our own addition for mapping row by row.
 AVGRIDIO_API std::int32_t GetWindowRowFloat(std::int32_t layer, std::int32_t row, double* values,
                                             std::int32_t count);
+// Every name opens with the driver of its file type only (a directory or
+// hdr.adf: ESRI grid; .tif/.tiff: GeoTIFF; .img: Erdas Imagine) and never
+// reaches the network. 1 when the name is refused for that, with the reason
+// ("is a Virtual Raster (VRT), not a GeoTIFF") written zero-terminated to
+// `text` (at most `size` bytes); 0 otherwise. Our own addition.
+AVGRIDIO_API std::int32_t GridOpenRefusal(const char16_t* name, char* text, std::int32_t size);
 }
 
 // The missing value of integer layers.

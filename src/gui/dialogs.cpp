@@ -95,6 +95,16 @@ bool QtDialogs::question(QWidget* parent, const QString& text)
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtDialogs::confirm(QWidget* parent, const QString& text)
+{
+    const NormalCursor normal;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvar"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 ArchiveChoice QtDialogs::archiveChoice(QWidget* parent, const QString& caption, ArchiveChoice preset)
 {
     const NormalCursor normal;

@@ -43,6 +43,9 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // A modal yes/no question: true for "Yes".
     virtual bool question(QWidget* parent, const QString& text) = 0;
+    // A modal yes/no question about something risky: "No" unless the user
+    // chooses "Yes" (Enter and Escape answer "No").
+    virtual bool confirm(QWidget* parent, const QString& text) = 0;
     // The closure dialog: what to archive, with `caption` as its title and
     // `preset` selected.
     virtual ArchiveChoice archiveChoice(QWidget* parent, const QString& caption, ArchiveChoice preset) = 0;
@@ -60,6 +63,7 @@ public:
     GridFileAnswer openGridFile(QWidget* parent, const GridFileRequest& request) override;
     void message(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& text) override;
     ArchiveChoice archiveChoice(QWidget* parent, const QString& caption, ArchiveChoice preset) override;
 };
 

@@ -1,8 +1,11 @@
 #include "gui/main_window.h"
 
 #include "app/session.h"
+#include "common/io_error.h"
+#include "grids/library_trust.h"
 #include "gui/about_box.h"
 #include "gui/help_viewer.h"
+#include "gui/library_consent_memory.h"
 #include "gui/multi_scatter_window.h"
 #include "gui/point_data_editor.h"
 #include "presentation/scatter_matrix.h"
@@ -114,6 +117,16 @@ std::optional<std::string> MainFeedback::chooseFile(const std::string& title, co
     if (chosen.isEmpty())
         return std::nullopt;
     return ss(chosen);
+}
+
+bool MainFeedback::allowLibraries(const LibraryConsent& consent)
+{
+    LibraryConsentMemory memory;
+    if (const std::optional<bool> remembered = memory.answer(consent))
+        return *remembered;
+    const bool allowed = window_.dialogs_.confirm(&window_, messageText(consent.question()));
+    memory.remember(consent, allowed);
+    return allowed;
 }
 
 TfrmMAIN::TfrmMAIN(const std::filesystem::path& workDir, Dialogs& dialogs, QWidget* parent)
@@ -352,8 +365,22 @@ void TfrmMAIN::showEvent(QShowEvent* event)
 
 void TfrmMAIN::FormActivate()
 {
-    if (started_)
+    if (started_ || refused_)
         return;
+    std::string refusal;
+    try {
+        lock_ = DirectoryLock::acquire(state_->workDir.path(), "tolvar");
+        refusal = lock_.refusal();
+    } catch (const IoError& e) {
+        refusal = e.what();
+    }
+    if (!refusal.empty()) {
+        // Another program works here: this window starts nothing and closes.
+        refused_ = true;
+        feedback_.message(refusal);
+        close();
+        return;
+    }
     started_ = true;
     move(1, 1);
     fitToScreen();
@@ -375,6 +402,7 @@ void TfrmMAIN::closeEvent(QCloseEvent* event)
         guarded([&] { closeProgram(*state_); });
         started_ = false;
     }
+    lock_.release();
     event->accept();
 }
 

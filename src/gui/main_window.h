@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/dir_lock.h"
 #include "common/index.h"
 #include "gui/dialogs.h"
 #include "gui/gui_support.h"
@@ -48,6 +49,8 @@ public:
     ArchiveChoice askArchiveChoice(const std::string& caption, ArchiveChoice preset) override;
     std::optional<std::string> chooseFile(const std::string& title, const std::string& proposedName,
                                           const std::string& filter, const std::string& directory) override;
+    // Asked once per set of library files: the answer is kept in the user's settings.
+    bool allowLibraries(const LibraryConsent& consent) override;
 
 private:
     TfrmMAIN& window_;
@@ -73,7 +76,8 @@ public:
 
     AppState& state() { return *state_; }
     // FormActivate: the start-up sequence; runs once, on the first showing
-    // (tests call it directly).
+    // (tests call it directly). When another program works in the directory
+    // the window says so and closes without starting.
     void FormActivate();
     bool started() const { return started_; }
 
@@ -216,6 +220,9 @@ private:
     // What the results tab has selected and the best model it shows.
     ResultSelection selection_;
     bool started_ = false;
+    bool refused_ = false;
+    // One program per working directory, from start-up to closing.
+    DirectoryLock lock_;
 };
 
 }  // namespace tolvar::gui

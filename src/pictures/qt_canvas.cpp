@@ -1,7 +1,9 @@
 #include "pictures/qt_canvas.h"
 
 #include "common/io_error.h"
+#include "common/text_file.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QString>
 
@@ -142,8 +144,18 @@ int QtCanvas::textHeight(std::string_view)
 void QtCanvas::saveBmp(const std::filesystem::path& path)
 {
     endPainting();
-    if (!image_.save(QString::fromStdString(path.string()), "BMP"))
+    // Encoded in memory and written by the program's own writer, which
+    // neither follows a link nor writes into anything but a file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image_.save(&buffer, "BMP"))
         throw IoError(path.string(), "cannot write the picture");
+    try {
+        writeTextFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const IoError& e) {
+        throw IoError(path.string(), "cannot write the picture: " + e.reason());
+    }
 }
 
 const QImage& QtCanvas::image()

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -793,6 +795,117 @@ TEST(MessageBox, ALongListShowsItsHeadAndTheWholeUnderTheDetails)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(details, c.details);
     }
+}
+
+// A received working directory whose avgridio.txt names a library that is not
+// the program's: the window shows the paths and asks, "No" by default; "No"
+// loads the program's own instead, and the answer is kept per path and file
+// checksum in the user's settings.
+TEST(TfrmMAIN, TheLibrariesOfALocationFileLoadOnlyWhenTheUserSaysYes)
+{
+    const test::TempDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.path().string()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settings.path().string()));
+    // The example with a GeoTIFF, so start-up needs the library.
+    struct Received {
+        test::TempDir tmp;
+        fs::path mark = tmp / "foreign-code-ran";
+        fs::path work = tmp / "work";
+        std::string foreign = (work / "libavgridio.so").string();
+        Received()
+        {
+            fs::create_directory(work);
+            for (const auto& entry : fs::directory_iterator(fs::path(TOLVAR_EXAMPLE_DIR)))
+                fs::copy_file(entry.path(), work / entry.path().filename());
+            test::geoTiffFromAscii(work / "elevation.asc", work / "elevation.tif");
+            std::ofstream(work / "wendbat.txt", std::ios::binary)
+                << "2\r\n2\r\nstrata.asc\r\nelevation.tif\r\n1\r\nditchdist.asc\r\n2\r\n";
+            fs::copy_file(TOLVAR_TEST_FOREIGN, foreign);
+            test::writeLocationFile(work, foreign);
+        }
+        // A window started there; true when it asked.
+        bool start(bool answer, bool* usable = nullptr)
+        {
+            ScriptedDialogs dialogs;
+            dialogs.confirmAnswer = answer;
+            qputenv("TOLVAR_FOREIGN_MARK", QByteArray::fromStdString(mark.string()));
+            TfrmMAIN w(work, dialogs);
+            w.FormActivate();
+            if (usable)
+                *usable = w.state().gridLibrary.usable();
+            if (!dialogs.confirmations.empty()) {
+                const QString& q = dialogs.confirmations.front();
+                EXPECT_TRUE(q.contains(QString::fromStdString(foreign) +
+                                       QStringLiteral("\n      (lies in the working directory)")))
+                    << q.toStdString();
+                EXPECT_TRUE(q.contains(QStringLiteral("GDAL: ") + QString::fromLatin1(TOLVAR_TEST_GDAL))) << q.toStdString();
+                EXPECT_TRUE(q.contains(QStringLiteral("Load these libraries?"))) << q.toStdString();
+            }
+            return !dialogs.confirmations.empty();
+        }
+    };
+
+    Received refused;
+    bool usable = false;
+    EXPECT_TRUE(refused.start(false, &usable));
+    EXPECT_FALSE(fs::exists(refused.mark)) << "foreign code ran";
+    EXPECT_TRUE(usable) << "the program's own library was not loaded instead";
+    EXPECT_FALSE(refused.start(true)) << "asked again about the same files";
+    EXPECT_FALSE(fs::exists(refused.mark));
+    // The file changed: it is asked about again.
+    std::ofstream(refused.foreign, std::ios::binary | std::ios::app) << '\0';
+    EXPECT_TRUE(refused.start(false));
+    EXPECT_FALSE(fs::exists(refused.mark));
+
+    Received allowed;
+    EXPECT_TRUE(allowed.start(true));
+    EXPECT_TRUE(fs::exists(allowed.mark)) << "consent given, the library was not loaded";
+}
+
+// One program per working directory: a second window says who works there
+// and closes without starting; so does the batch beside a window.
+TEST(TfrmMAIN, ASecondProgramInTheDirectoryIsRefused)
+{
+    MainFixture f;
+    ASSERT_TRUE(f.window->started());
+    const std::string holder = "Another program works in this working directory: tolvar, process " +
+                               std::to_string(QCoreApplication::applicationPid());
+    ScriptedDialogs dialogs;
+    TfrmMAIN second(f.tmp.path(), dialogs);
+    second.show();
+    second.FormActivate();
+    EXPECT_FALSE(second.started());
+    EXPECT_FALSE(second.isVisible());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QString::fromStdString(holder))) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(WorkDir(f.tmp.path()).list("*.log").size(), 1u);  // the first window's only
+
+    std::ostringstream out, err;
+    const int status = runBatch(parseBatchArguments({"--missing", "-9999", "piezometers.csv"}), f.tmp.path(), out,
+                                err, false, [](int w, int h) { return std::make_unique<QtCanvas>(w, h); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find(holder), std::string::npos) << err.str();
+
+    f.importAndRegress();
+    EXPECT_TRUE(f.window->grpbxTAB2->isEnabled());
+}
+
+// An output named like an input is refused with a message naming both,
+// before any map is opened.
+TEST(TfrmMAIN, AnOutputNamedLikeAnInputIsRefused)
+{
+    MainFixture f;
+    f.importAndRegress();
+    TfrmMAIN& w = *f.window;
+    const std::string elevation = test::readFile(f.tmp / "elevation.asc");
+    w.outputNames[1]->setText(QString::fromStdString((f.tmp / "elevation.asc").string()));
+    f.dialogs.messages.clear();
+    w.btbttnPredict->click();
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0], QStringLiteral("The output sdMHW (elevation.asc) is auxiliary grid 1 "
+                                                    "(elevation.asc). Choose another name: nothing has been written."));
+    EXPECT_EQ(test::readFile(f.tmp / "elevation.asc"), elevation);
+    EXPECT_FALSE(fs::exists(f.tmp / "MHW_R.asc"));
 }
 
 }  // namespace

@@ -18,9 +18,12 @@ public:
     // The grid dialog: the file and file type the user picks.
     std::function<GridFileAnswer(const GridFileRequest& request)> gridFileAnswer;
     bool answer = true;
+    // The answer to a risky question (the libraries of a location file).
+    bool confirmAnswer = false;
 
     std::vector<QString> messages;
     std::vector<QString> questions;
+    std::vector<QString> confirmations;
     std::vector<QString> archiveCaptions;
 
     QString openFile(QWidget*, const QString& title, const QString& directory, const QString& filter) override
@@ -36,6 +39,11 @@ public:
     {
         questions.push_back(text);
         return answer;
+    }
+    bool confirm(QWidget*, const QString& text) override
+    {
+        confirmations.push_back(text);
+        return confirmAnswer;
     }
     ArchiveChoice archiveChoice(QWidget*, const QString& caption, ArchiveChoice preset) override
     {

@@ -1,6 +1,8 @@
 #include "support/faults.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -9,6 +11,28 @@
 namespace tolvar::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+std::atomic<int> renamesBeforeKill{0};
+}
+
+void killAtRename(int k)
+{
+    renamesBeforeKill = k;
+}
+
+}  // namespace tolvar::test
+
+// Every rename of the test process passes here (the executable's definition
+// comes before the C library's), so a test can kill it between two moves.
+extern "C" int rename(const char* from, const char* to)
+{
+    if (tolvar::test::renamesBeforeKill > 0 && --tolvar::test::renamesBeforeKill == 0)
+        raise(SIGKILL);
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace tolvar::test {
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {

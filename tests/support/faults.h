@@ -45,4 +45,9 @@ private:
     bool overrideDropped_ = false;
 };
 
+// The process is killed (SIGKILL) at its k-th rename of a file from now on
+// (1: the next one): a kill at a chosen moment of the closure, which moves
+// files by renaming them. The test executables rename through this.
+void killAtRename(int k);
+
 }  // namespace tolvar::test

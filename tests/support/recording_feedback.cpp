@@ -1,5 +1,7 @@
 #include "support/recording_feedback.h"
 
+#include "grids/library_trust.h"
+
 namespace tolvar::test {
 
 ArchiveChoice RecordingFeedback::askArchiveChoice(const std::string& caption, ArchiveChoice preset)
@@ -25,6 +27,12 @@ std::optional<std::string> RecordingFeedback::chooseFile(const std::string& titl
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;
+}
+
+bool RecordingFeedback::allowLibraries(const LibraryConsent& consent)
+{
+    libraryQuestions.push_back(consent.question());
+    return libraryAnswer;
 }
 
 }  // namespace tolvar::test

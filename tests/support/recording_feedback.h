@@ -29,6 +29,7 @@ public:
     ArchiveChoice askArchiveChoice(const std::string& caption, ArchiveChoice preset) override;
     std::optional<std::string> chooseFile(const std::string& title, const std::string& proposedName,
                                           const std::string& filter, const std::string& directory) override;
+    bool allowLibraries(const LibraryConsent& consent) override;
 
     std::vector<std::string> messages;
     std::vector<std::string> statusTexts;
@@ -43,6 +44,9 @@ public:
     // order; a dialog without a queued answer is cancelled.
     std::vector<std::pair<std::string, std::string>> fileQuestions;
     std::deque<std::optional<std::string>> fileAnswers;
+    // The questions about a location file's libraries, and the answer to give.
+    std::vector<std::string> libraryQuestions;
+    bool libraryAnswer = false;
 };
 
 }  // namespace tolvar::test

@@ -23,7 +23,10 @@ struct BestOutcome;
 // owns one, a test builds one in a temporary directory).
 class AppState {
 public:
-    AppState(WorkDir dir, Feedback& feedback) : workDir(std::move(dir)), feedback(&feedback) {}
+    AppState(WorkDir dir, Feedback& feedback);
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
 
     WorkDir workDir;
     Feedback* feedback;

@@ -1,5 +1,6 @@
 #include "app/grid_choice.h"
 
+#include "app/session.h"
 #include "grids/grid_library.h"
 
 #include <filesystem>
@@ -33,7 +34,10 @@ GridFileChoice gridFileChoiceAt(int index)
 
 bool chooseGrid(AppState& state, int slot, const std::string& path, GridFileChoice fileType)
 {
-    if (!attachGridChoice(state.registry, slot, path, fileType, state.gridLibrary, state.workDir, state.fb()))
+    const bool attached =
+        attachGridChoice(state.registry, slot, path, fileType, state.gridLibrary, state.workDir, state.fb());
+    logLibraryReport(state);
+    if (!attached)
         return false;
     if (slot == 0)
         state.sampling.StrataCodes.clear();

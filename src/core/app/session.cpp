@@ -1,7 +1,10 @@
 #include "app/session.h"
 
+#include "app/user_files.h"
+#include "common/index.h"
 #include "common/io_error.h"
 #include "common/mxw.h"
+#include "common/safe_files.h"
 #include "grids/batch_start.h"
 #include "selection/prune.h"
 
@@ -16,7 +19,8 @@ const Stage kInitializing = Stage::titled("Initializing", false);
 constexpr const char* kDeterminingSession = "Session number determination...";
 constexpr const char* kOldFilesFound = "Please wait; old files found; storing ...";
 constexpr const char* kDeletingModels = "deleting regression models ";
-constexpr const char* kArchivedPatterns[] = {"*.dat", "*.OUT", "*.wmf", "*.log", "session*.csv"};
+// Moved into the archive in this order; the result files ("*.OUT") after them.
+constexpr const char* kArchivedPatterns[] = {"*.dat", "*.wmf", "*.log", "session*.csv"};
 constexpr const char* kScratchFiles[] = {"data.csv",   "hulpvargroups.txt", "selectie.txt",
                                          "subsel.txt", "XY.txt",            "scatterdat.txt"};
 
@@ -51,31 +55,63 @@ void bepaalsessie(AppState& state)
     state.fb().statusText("New session = " + sessionName(n) + ".zip");
 }
 
-std::string archiveDirectoryName(const AppState& state)
+namespace {
+std::string archiveNameIn(int sessionNumber, const DirListing& listing)
 {
-    const std::string base = sessionName(state.SessionNumber);
-    if (!state.workDir.dirExists(base) && !state.workDir.fileExists(base))
+    const std::string base = sessionName(sessionNumber);
+    if (!listing.contains(base))
         return base;
     for (int k = 1;; ++k) {
         const std::string name = base + "-" + std::to_string(k);
-        if (!state.workDir.dirExists(name) && !state.workDir.fileExists(name))
+        if (!listing.contains(name))
             return name;
     }
+}
+
+// DeleteAllReg on the closure's listing: the data and picture files of every
+// result go at once; the result files themselves are given back, to go last.
+std::vector<std::string> removeRegressionCompanions(const WorkDir& dir, DirListing& listing)
+{
+    std::vector<std::string> results;
+    for (const std::string& name : listing.files("*.out")) {
+        const std::string base = baseName(name);
+        dir.removeFile(listing, base + ".dat");
+        dir.removeFile(listing, base + ".wmf");
+        results.push_back(base + ".out");
+    }
+    return results;
+}
+
+}  // namespace
+
+std::string archiveDirectoryName(const AppState& state)
+{
+    return archiveNameIn(state.SessionNumber, state.workDir.listing());
 }
 
 ArchiveOutcome zipit(AppState& state)
 {
     const WorkDir& dir = state.workDir;
+    protectSessionInputs(state);
+    // One reading of the directory serves the whole closure: a directory of
+    // tens of thousands of results is not read again for every file.
+    DirListing listing = dir.listing();
     ArchiveOutcome outcome;
-    if (state.archiveChoice == ArchiveChoice::OnlyBest)
-        DeleteNonBest(dir, state.registry.GroupCount, state.sampling.StrataCodes, state.mxwChecked,
+    std::vector<std::string> resultsToRemove;
+    if (state.archiveChoice == ArchiveChoice::OnlyBest) {
+        DeleteNonBest(dir, listing, state.registry.GroupCount, state.sampling.StrataCodes, state.mxwChecked,
                       state.fb());
-    else if (state.archiveChoice == ArchiveChoice::NoFile)
-        DeleteAllReg(state);
+    } else if (state.archiveChoice == ArchiveChoice::NoFile) {
+        state.fb().busy(true);
+        state.fb().statusText(kDeletingModels);
+        resultsToRemove = removeRegressionCompanions(dir, listing);
+        state.fb().busy(false);
+    }
 
-    const std::string archive = archiveDirectoryName(state);
+    const std::string archive = archiveNameIn(state.SessionNumber, listing);
     outcome.directory = archive;
     const bool made = dir.makeDir(archive);
+    outcome.made = made;
     const fs::path target = dir.path() / archive;
     // Every file that did not reach the archive is named to the user; it stays
     // where it was.
@@ -83,32 +119,53 @@ ArchiveOutcome zipit(AppState& state)
         if (!stored)
             outcome.notStored.push_back(name);
     };
+    const auto moveListed = [&](const std::string& name) {
+        const bool moved = made && dir.moveFile(name, target / name);
+        if (moved)
+            listing.forget(name);
+        store(moved, name);
+    };
+    const auto isInput = [&](const std::string& name) { return dir.inputAt(dir.path() / name).has_value(); };
+    // A link is no file of the session: nothing is copied through it.
+    for (const char* pattern : {"*.asc", "*.dat", "*.wmf", "*.log", "session*.csv", "*.OUT"})
+        for (const std::string& name : listing.links(pattern))
+            state.ADDLOG(name + " is a symbolic link; it is not archived.");
 
     if (!state.pointDataSourceFile.empty()) {
         const fs::path source(state.pointDataSourceFile);
-        std::error_code ec;
-        if (fs::is_regular_file(source, ec))
+        if (isSymlink(source))
+            state.ADDLOG(source.string() + " is a symbolic link; it is not archived.");
+        else if (isRegularFile(source))
             store(made && dir.copyFile(source, target / source.filename()), source.string());
     }
     // The session's own files move into the archive (a rename where it can,
     // otherwise a copy, and the original goes only once the copy is made);
-    // input grids and the running log are copied and stay.
-    for (const std::string& name : dir.list("*.asc")) {
-        if (isPredictionGrid(name))
-            store(made && dir.moveFile(name, target / name), name);
+    // input grids, every other input and the running log are copied and stay.
+    // The result files go last: while any file of the session is left, so is
+    // a result file, and the next start-up stores the rest in session0.
+    state.log.flush();
+    const std::string runningLog = state.log.isOpen() ? state.log.fileName() : std::string();
+    for (const std::string& name : listing.files("*.asc")) {
+        if (isPredictionGrid(name) && !isInput(name))
+            moveListed(name);
         else
             store(made && dir.copyFile(name, target / name), name);
     }
-    // The running log is copied as far as it has been written and stays.
-    state.log.flush();
-    const std::string runningLog = state.log.isOpen() ? state.log.fileName() : std::string();
     for (const char* pattern : kArchivedPatterns)
-        for (const std::string& name : dir.list(pattern)) {
-            if (name != runningLog)
-                store(made && dir.moveFile(name, target / name), name);
-            else
+        for (const std::string& name : listing.files(pattern)) {
+            if (name == runningLog || isInput(name))
                 store(made && dir.copyFile(name, target / name), name);
+            else
+                moveListed(name);
         }
+    for (const std::string& name : resultsToRemove)
+        dir.removeFile(listing, name);
+    for (const std::string& name : listing.files("*.OUT")) {
+        if (isInput(name))
+            store(made && dir.copyFile(name, target / name), name);
+        else
+            moveListed(name);
+    }
     state.fb().busy(false);
     if (!outcome.complete()) {
         std::string text = made ? "Not every file could be stored in the archive directory " + archive
@@ -127,41 +184,41 @@ void DeleteAllReg(AppState& state)
 {
     state.fb().busy(true);
     state.fb().statusText(kDeletingModels);
-    for (const std::string& name : state.workDir.list("*.out")) {
-        const std::string base = name.substr(0, name.find('.'));
-        for (const char* ext : {".dat", ".out", ".wmf"})
-            state.workDir.removeFile(base + ext);
-    }
+    DirListing listing = state.workDir.listing();
+    for (const std::string& name : removeRegressionCompanions(state.workDir, listing))
+        state.workDir.removeFile(listing, name);
     state.fb().busy(false);
 }
 
-bool AfsluitInstructie(AppState& state, const std::string& caption)
+ArchiveOutcome AfsluitInstructie(AppState& state, const std::string& caption)
 {
     if (state.sampling.StrataCodes.size() < 2)
         state.archiveChoice = ArchiveChoice::AllFiles;
     else
         state.archiveChoice = state.fb().askArchiveChoice(caption, ArchiveChoice::OnlyBest);
-    const bool complete = zipit(state).complete();
+    const ArchiveOutcome outcome = zipit(state);
     state.SessionNumber += 1;
     bepaalsessie(state);
-    return complete;
+    return outcome;
 }
 
-bool closeProgram(AppState& state)
+ArchiveOutcome closeProgram(AppState& state)
 {
     state.setMilestone(Mijlpaal::bij_einde, false);
     state.gridLibrary.release();
-    const bool complete = AfsluitInstructie(state, "Closure instruction");
+    const ArchiveOutcome outcome = AfsluitInstructie(state, "Closure instruction");
+    // Only the working files this run wrote go: a user's data.csv or XY.txt stays.
     for (const char* name : kScratchFiles)
-        state.workDir.removeFile(name);
+        state.workDir.removeScratch(name, true);
+    state.workDir.tidyScratchFolder();
     state.log.close();
-    return complete;
+    return outcome;
 }
 
 bool again(AppState& state)
 {
     const int session = state.SessionNumber;
-    if (!AfsluitInstructie(state, "Storing results previous session")) {
+    if (!AfsluitInstructie(state, "Storing results previous session").complete()) {
         state.SessionNumber = session;
         return false;
     }
@@ -169,11 +226,20 @@ bool again(AppState& state)
     return true;
 }
 
+void logLibraryReport(AppState& state)
+{
+    for (const std::string& line : state.gridLibrary.logLines)
+        state.ADDLOG(line);
+    state.gridLibrary.logLines.clear();
+}
+
 bool bindForRegistry(AppState& state)
 {
     if (!state.registry.anyLibraryGrid())
         return true;
-    return state.gridLibrary.need(state.workDir, state.fb());
+    const bool bound = state.gridLibrary.need(state.workDir, state.fb());
+    logLibraryReport(state);
+    return bound;
 }
 
 void startUp(AppState& state)
@@ -185,6 +251,9 @@ void startUp(AppState& state)
     state.resultBannerWritten = false;
     state.SessionNumber = 1;
     bepaalsessie(state);
+    // The grids the batch start file names are inputs before it is loaded.
+    const fs::path startFile = state.workDir.resolve(kBatchStartFileName);
+    state.workDir.protect(batchStartInputs(state.workDir, startFile));
     if (state.workDir.anyMatch("*.out")) {
         fb.busy(true);
         fb.statusText(kOldFilesFound);
@@ -211,6 +280,9 @@ void startUp(AppState& state)
             fb.message(e.what());
         }
     }
+    // A library bound before the log was open (the batch binds first) is
+    // logged now.
+    logLibraryReport(state);
     fb.idle();
 }
 

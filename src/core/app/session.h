@@ -21,13 +21,18 @@ std::string archiveDirectoryName(const AppState& state);
 // copy or move there (they stay in the working directory).
 struct ArchiveOutcome {
     std::string directory;
+    bool made = false;  // whether the directory could be made
     std::vector<std::string> notStored;
     bool complete() const { return notStored.empty(); }
 };
 
 // zipit: copies the session's files into its archive directory and removes the
 // result files from the working directory. A file that cannot be stored stays
-// where it is; the user is told which (one message).
+// where it is; the user is told which (one message). The inputs of the
+// session are copied, never moved, whatever their names; links are skipped
+// (and logged). The directory is read once, and the result files move last,
+// so a kill at any moment leaves each file in the archive or in the working
+// directory with a result file beside it, which the next start-up stores.
 ArchiveOutcome zipit(AppState& state);
 
 // DeleteAllReg: removes the data, result and picture files of every result.
@@ -35,18 +40,23 @@ void DeleteAllReg(AppState& state);
 
 // AfsluitInstructie: ends the session (asks what to archive when there are
 // two or more strata), archives it and moves to the next session number.
-// False when some file could not be archived.
-bool AfsluitInstructie(AppState& state, const std::string& caption);
+// Gives the archive it made; not complete when some file could not be archived.
+ArchiveOutcome AfsluitInstructie(AppState& state, const std::string& caption);
 
-// FormClose without its widgets: the last session ends, the scratch files go,
-// the log is closed. False when some file could not be archived.
-bool closeProgram(AppState& state);
+// FormClose without its widgets: the last session ends, the working files
+// this run wrote go, the log is closed. Gives the archive it made; not
+// complete when some file could not be archived.
+ArchiveOutcome closeProgram(AppState& state);
 
 // "Again" without its widgets: the session ends and a new one starts. When
 // some file could not be archived the session goes on instead (its files
 // still in the working directory would be overwritten by the next one) and
 // the result is false; "Again" may be tried once the fault is mended.
 bool again(AppState& state);
+
+// Writes what the grid-access library binding did (which files it loaded, or
+// why it loaded none) into the session log.
+void logLibraryReport(AppState& state);
 
 // Binds the grid-access library when a slot in use names a library grid
 // (the first need of a program run); true when no library is needed or it is

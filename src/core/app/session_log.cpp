@@ -21,7 +21,8 @@ void SessionLog::open(const std::filesystem::path& directory, const std::tm& loc
     const std::string base = fileNameFor(localTime);
     fileName_ = base;
     std::error_code ec;
-    for (int k = 2; std::filesystem::exists(directory / fileName_, ec); ++k)
+    // Any entry of that name is kept, a link (even one to nowhere) included.
+    for (int k = 2; std::filesystem::exists(std::filesystem::symlink_status(directory / fileName_, ec)); ++k)
         fileName_ = base.substr(0, base.size() - 4) + " (" + std::to_string(k) + ").log";
     path_ = directory / fileName_;
     out_ = openForWriting(path_);

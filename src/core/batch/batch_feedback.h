@@ -28,8 +28,11 @@ public:
     {
         return archive_.value_or(preset);
     }
+    // The batch asks nothing: --trust-library-paths is the answer.
+    bool allowLibraries(const LibraryConsent&) override { return trustLibraryPaths; }
 
     int messages = 0;
+    bool trustLibraryPaths = false;
 
 private:
     void endBar();

@@ -45,6 +45,9 @@ std::string batchUsage()
            "                       chosen MxW has its sd column)\n"
            "  --grids FILE         batch start file with the grids and groups (default:\n"
            "                       wendbat.txt in the current directory)\n"
+           "  --trust-library-paths  load the libraries avgridio.txt names even where they\n"
+           "                       are not the program's own or the system's (without it\n"
+           "                       such a file stops the run)\n"
            "Mapping:\n"
            "  --output KEY=PATH    output map for KEY (MHW SDMHW MSW SDMSW MLW SDMLW)\n"
            "  --no-maps            no maps; only normalized residuals at the points\n"
@@ -67,7 +70,8 @@ std::string batchUsage()
            "  --help, --version\n"
            "\n"
            "Messages go to standard error. Exit status: 0 done, 1 the run stopped with a\n"
-           "message (or a bad command line), 2 a file could not be read or written.\n";
+           "message (or a bad command line, or another program works in the directory),\n"
+           "2 a file could not be read or written.\n";
 }
 
 std::string batchVersion()
@@ -87,6 +91,7 @@ constexpr FlagOption kFlagOptions[] = {
     {"--no-maps", &BatchRequest::noMaps},          {"--no-order-check", &BatchRequest::noOrderCheck},
     {"--no-residuals", &BatchRequest::noResiduals}, {"--keep", &BatchRequest::keep},
     {"--quiet", &BatchRequest::quiet},             {"--krige", &BatchRequest::krige},
+    {"--trust-library-paths", &BatchRequest::trustLibraryPaths},
 };
 
 // An option with a value reads it into the request; the text of a bad value

@@ -37,6 +37,9 @@ struct BatchRequest {
     std::optional<ArchiveChoice> archive;
     bool keep = false;
     bool quiet = false;
+    // Load the libraries avgridio.txt names even where they are not the
+    // program's own or the system's.
+    bool trustLibraryPaths = false;
 };
 
 // The command line as a request: every option is a row of one table.

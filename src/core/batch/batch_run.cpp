@@ -2,8 +2,10 @@
 #include "common/index.h"
 
 #include "app/app_state.h"
+#include "app/dir_lock.h"
 #include "app/run_settings.h"
 #include "app/session.h"
+#include "app/user_files.h"
 #include "batch/batch_feedback.h"
 #include "common/io_error.h"
 #include "common/number_format.h"
@@ -39,10 +41,23 @@ fs::path absoluteIn(const fs::path& workDir, const std::string& name)
     return p.is_absolute() ? p : workDir / p;
 }
 
+// The output names of the request: the defaults of the MxW, then --output.
+PerSlot<std::string> outputNamesOf(const BatchRequest& request, const fs::path& workDir, const PerMxw<bool>& mxw)
+{
+    PerSlot<std::string> names;
+    const std::array<OutputName, 6> defaults = defaultOutputNames(workDir.string(), mxw);
+    for (int i = 0; i < kSlotCount; ++i)
+        names[at(i)] = defaults[at(i)].text;
+    for (const auto& [key, path] : request.outputs)
+        names[at(key)] = absoluteIn(workDir, path).string();
+    return names;
+}
+
 // Everything that can be checked before the working directory is touched:
-// the point file read into the editor with its column roles.
+// the point file read into the editor with its column roles, and the output
+// names against the inputs. `inputs` receives the inputs of the run.
 void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEditor& editor,
-                   PerMxw<bool>& mxw, bool& needsLibrary)
+                   PerMxw<bool>& mxw, bool& needsLibrary, std::vector<UserFile>& inputs)
 {
     const fs::path pointFile = absoluteIn(workDir, request.pointFile);
     std::error_code ec;
@@ -56,14 +71,17 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
         throw BatchFailure{"no grids: give --grids FILE or put wendbat.txt in the working directory"};
     // A grids file that would be refused at start-up stops the run here, before
     // the working directory is touched.
+    Registry probe;
     try {
-        Registry probe;
         probe.startUp();
         kikstart(gridsFile.empty() ? WorkDir(workDir).resolve(kBatchStartFileName) : fs::path(gridsFile), probe);
         needsLibrary = probe.anyLibraryGrid();
     } catch (const IoError& e) {
         throw BatchFailure{e.what()};
     }
+    inputs = sessionInputs(WorkDir(workDir), probe, pointFile.string());
+    if (!gridsFile.empty())
+        inputs.push_back({gridsFile, "the grids file"});
 
     editor.open();
     editor.sourceFile = pointFile.string();
@@ -107,6 +125,18 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
         throw BatchFailure{"no record of the point file has numeric X and Y values (columns \"" +
                            editor.data.cell(xColumn, 0) + "\" and \"" + editor.data.cell(yColumn, 0) +
                            "\"): check the delimiter (--delimiter) and the column roles (--column)"};
+
+    // The maps must not overwrite an input, each other or an archive; the
+    // residuals file, named after the session, is checked when it is known.
+    MappingSettings planned;
+    planned.mapped = mxw;
+    planned.outputNames = outputNamesOf(request, workDir, mxw);
+    planned.noMaps = request.noMaps;
+    planned.residuals = !request.noResiduals;
+    planned.kriging.on = request.krige;
+    const WorkDir dir(workDir);
+    if (const std::string refused = outputNameRefusal(dir, plannedOutputs(dir, planned, -1), inputs); !refused.empty())
+        throw BatchFailure{refused};
 }
 
 // After a failed run: where its files are, and what becomes of them.
@@ -128,12 +158,21 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     PointEditor editor;
     PerMxw<bool> mxw{};
     bool needsLibrary = false;
-    prepareImport(request, workDir, editor, mxw, needsLibrary);
+    std::vector<UserFile> inputs;
+    prepareImport(request, workDir, editor, mxw, needsLibrary, inputs);
+
+    // One program per working directory, for the whole run.
+    const DirectoryLock lock = DirectoryLock::acquire(workDir, "tolvar-batch");
+    if (!lock.held())
+        throw BatchFailure{lock.refusal()};
 
     AppState state(WorkDir(workDir), fb);
+    state.workDir.protect(inputs);
     // Without dialogs a library that does not bind ends the run, before the
-    // working directory is touched; its message has been shown.
+    // working directory is touched; its message has been shown. So does a
+    // location file whose libraries the batch may not load.
     state.gridLibrary.offerManualAttach = false;
+    state.gridLibrary.refuseUntrusted = true;
     if (needsLibrary && (!state.gridLibrary.need(state.workDir, fb) || !state.gridLibrary.usable()))
         return 1;
     startUp(state);
@@ -150,11 +189,7 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     if (!regression.completed) {
         status = 1;
     } else {
-        PerSlot<std::string> names;
-        for (int i = 0; i < kSlotCount; ++i)
-            names[at(i)] = regression.outputNames[at(i)].text;
-        for (const auto& [key, path] : request.outputs)
-            names[at(key)] = absoluteIn(workDir, path).string();
+        const PerSlot<std::string> names = outputNamesOf(request, workDir, mxw);
         MappingChoices choices;
         choices.orderCheck = regression.orderCheckOffered && !request.noOrderCheck;
         choices.residuals = !request.noResiduals;
@@ -185,13 +220,13 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     if (request.keep) {
         state.log.close();
     } else {
-        const int session = state.SessionNumber;
         // Files that could not be archived stay in the directory, named in a
         // message; the next start-up stores them.
-        if (!closeProgram(state))
+        const ArchiveOutcome archived = closeProgram(state);
+        if (!archived.complete())
             status = 2;
-        if (!request.quiet)
-            out << "archive: " << (workDir / ("session" + std::to_string(session))).string() << "\n";
+        if (!request.quiet && archived.made)
+            out << "archive: " << (workDir / archived.directory).string() << "\n";
     }
     return status;
 }
@@ -215,6 +250,7 @@ int runBatch(const BatchRequest& request, const fs::path& workDir, std::ostream&
         break;
     }
     BatchFeedback fb(err, terminal, request.quiet, request.archive);
+    fb.trustLibraryPaths = request.trustLibraryPaths;
     try {
         return runSession(request, workDir, fb, canvases, out);
     } catch (const BatchFailure& f) {

@@ -5,6 +5,8 @@
 
 namespace tolvar {
 
+struct LibraryConsent;
+
 // The workflow milestones, in order.
 enum class Mijlpaal {
     na_start,
@@ -68,6 +70,14 @@ public:
     {
         (void)title, (void)proposedName, (void)filter, (void)directory;
         return std::nullopt;
+    }
+    // Whether the libraries a location file names may be loaded although
+    // they are not the program's own or the system's. Whoever cannot ask
+    // answers no.
+    virtual bool allowLibraries(const LibraryConsent& consent)
+    {
+        (void)consent;
+        return false;
     }
 };
 

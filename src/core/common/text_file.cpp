@@ -2,6 +2,7 @@
 
 #include "common/io_error.h"
 #include "common/number_format.h"
+#include "common/safe_files.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -114,10 +115,12 @@ void skipUtf8Bom(std::istream& in)
 
 std::ofstream openForWriting(const std::filesystem::path& path, bool append)
 {
+    checkWritable(path);
     errno = 0;
     std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (!out)
         throw IoError(path.string(), systemReason("cannot open the file for writing"));
+    markAsWritten(path);
     return out;
 }
 

@@ -53,6 +53,8 @@ double numberAt(const std::string& line, std::size_t from, std::size_t count);
 std::string toskim2(const std::string& text);
 
 // File wrappers; both throw IoError naming the file when it cannot be opened.
+// A file opened for writing passes checkWritable first (no link, no device,
+// no second name of another file) and is marked as the program's.
 std::ifstream openForReading(const std::filesystem::path& path);
 // Steps over a UTF-8 byte-order mark at the current position, if there is one
 // (spreadsheets put it before the first title of a "CSV UTF-8" export).

@@ -85,7 +85,14 @@ bool Check_Fysiek_Aanwezig(const WorkDir& dir, const std::string& name, TGridFil
         } else if (library && library->usable() &&
                    library->fn.GridExists(gridName16(path).c_str()) != 1) {
             present = false;
-            foutmelding += name + kNotFoundWithGridExists + kCrLf;
+            // A raster refused for what it is (a virtual raster named .tif)
+            // says so; any other failure is the described one.
+            char why[512] = {};
+            if (library->fn.GridOpenRefusal &&
+                library->fn.GridOpenRefusal(gridName16(path).c_str(), why, sizeof why) == 1)
+                foutmelding += name + ": " + why + ";" + kCrLf;
+            else
+                foutmelding += name + kNotFoundWithGridExists + kCrLf;
         }
     }
     if (allGridsPresent)

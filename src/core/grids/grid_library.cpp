@@ -3,6 +3,7 @@
 
 #include "common/io_error.h"
 #include "common/text_file.h"
+#include "grids/library_trust.h"
 #include "grids/registry.h"
 
 #include <fstream>
@@ -59,8 +60,10 @@ std::string bindAll(const LibraryLoader& lib, GridEntryPoints& fn)
     bind("CellLyrSetIO", fn.CellLyrSetIO, " CellLyrSetIO cannot be attached;");
     bind("GetWindowCell", fn.GetWindowCell, " GetWindowCell cannot be attached;");
     bind("CellLyrGetIO", fn.CellLyrGetIO, " CellLyrGetIO cannot be attached;");
-    // Our own row reading is optional: without it only mapping is refused.
+    // Our own additions are optional: without the row reading only mapping is
+    // refused, without the refusal text a refused raster is only "not found".
     bindOne(lib, "GetWindowRowFloat", fn.GetWindowRowFloat);
+    bindOne(lib, "GridOpenRefusal", fn.GridOpenRefusal);
     return missing;
 }
 
@@ -126,30 +129,81 @@ int GridLibraryBinding::check_presence(const WorkDir& dir, Feedback& fb)
     return result;
 }
 
-void GridLibraryBinding::TestLoadDLL(const WorkDir& dir, Feedback& fb)
+std::string GridLibraryBinding::loadAll()
 {
-    std::string text = check_presence(dir, fb) == 1 ? std::string() : kLocationFileNotFound;
-    gridio_.release();
-    feat_.release();
-    base_.release();
-    fn = GridEntryPoints{};
+    unloadAll();
+    std::string text;
     if (!base_.load(avbase))
         text += avbase + " cannot be loaded.";
     if (!feat_.load(avfeat))
         text += kCrLf + avfeat + " cannot be loaded.";
     if (!gridio_.load(avgridio))
         text += kCrLf + avgridio + " kan niet worden geladen.";
+    return text;
+}
+
+void GridLibraryBinding::unloadAll()
+{
+    fn = GridEntryPoints{};
+    gridio_.release();
+    feat_.release();
+    base_.release();
+}
+
+void GridLibraryBinding::TestLoadDLL(const WorkDir& dir, Feedback& fb, bool chosenByUser)
+{
+    const fs::path location = locationFile(dir);
+    const bool located = isFile(location.string());
+    bool fromLocation = located;
+    if (located) {
+        check_presence(dir, fb);
+        LibraryConsent consent{location.string(), {avgridio, avbase, avfeat}, {}, {}};
+        const std::array<std::string, 3> defaults{defaultAvgridio, defaultAvbase, defaultAvfeat};
+        bool needed = false;
+        for (std::size_t i = 0; i < 3; ++i) {
+            consent.reasons[i] = untrustedLibraryReason(consent.paths[i], defaults[i], dir.path());
+            std::error_code ec;
+            const fs::path real = fs::weakly_canonical(consent.paths[i], ec);
+            consent.canonical[i] = ec ? consent.paths[i] : real.string();
+            needed = needed || !consent.reasons[i].empty();
+        }
+        if (needed && !chosenByUser && !fb.allowLibraries(consent)) {
+            logLines.push_back("The libraries " + location.string() + " names were not loaded: they are not the "
+                               "program's own or the system's, and loading them was not confirmed.");
+            if (refuseUntrusted) {
+                fb.message(consent.refusal());
+                bound = false;
+                unloadAll();
+                return;
+            }
+            fromLocation = false;
+        }
+    }
+    if (!fromLocation) {
+        avgridio = defaultAvgridio;
+        avbase = defaultAvbase;
+        avfeat = defaultAvfeat;
+    }
+    std::string text = loadAll();
     if (text.empty()) {
         bound = true;
+        logLines.push_back("Libraries for ESRI grids and other rasters" +
+                           std::string(fromLocation ? " (from " + location.string() + ")" : "") +
+                           ": grid-access library " + gridio_.loadedPath() + ", GDAL " + base_.loadedPath() +
+                           ", PROJ " + feat_.loadedPath());
         text = bindAll(gridio_, fn);
         if (!text.empty())
             fb.message(text);
         return;
     }
     bound = false;
-    gridio_.release();
-    feat_.release();
-    base_.release();
+    unloadAll();
+    // The defaults did not load: the described messages name the location
+    // file and what failed, and the attach by hand follows.
+    if (!located) {
+        fb.message(location.string() + " not found;");
+        text = kLocationFileNotFound + text;
+    }
     fb.message(text + kCrLf + kCrLf + kManualAttachNeeded);
 }
 
@@ -181,10 +235,7 @@ void GridLibraryBinding::release()
 {
     if (!bound)
         return;
-    fn = GridEntryPoints{};
-    gridio_.release();
-    feat_.release();
-    base_.release();
+    unloadAll();
     bound = false;
 }
 
@@ -197,8 +248,9 @@ bool GridLibraryBinding::need(const WorkDir& dir, Feedback& fb)
         TestLoadDLL(dir, fb);
         // The attach only records where the libraries are; they are loaded
         // from the new location file at once, so nothing unbound is called.
+        // The user chose them just now: nothing more is asked.
         if (!bound && offerManualAttach && KoppelDLL(dir, fb))
-            TestLoadDLL(dir, fb);
+            TestLoadDLL(dir, fb, true);
     } catch (const IoError& e) {
         fb.message(e.what());
         bound = false;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tolvar {
 
@@ -33,6 +34,7 @@ struct GridEntryPoints {
     decltype(&::GetWindowCell) GetWindowCell = nullptr;
     decltype(&::CellLyrGetIO) CellLyrGetIO = nullptr;
     decltype(&::GetWindowRowFloat) GetWindowRowFloat = nullptr;
+    decltype(&::GridOpenRefusal) GridOpenRefusal = nullptr;
 };
 
 // The default names of the three libraries, used without a location file:
@@ -55,6 +57,13 @@ public:
     bool bound = false;
     // The batch cannot show the attach dialogs.
     bool offerManualAttach = true;
+    // A location file naming libraries that are not the program's own or the
+    // system's is loaded only with consent; without it the batch stops here
+    // (true) and the window loads the defaults instead (false).
+    bool refuseUntrusted = false;
+    // What was loaded from where (or refused), for the session log; whoever
+    // writes the log takes the lines.
+    std::vector<std::string> logLines;
     // The names taken without a location file.
     std::string defaultAvgridio = defaultAvgridioPath();
     std::string defaultAvbase = kDefaultAvbase;
@@ -66,8 +75,12 @@ public:
     // check_presence: reads the location file (1) or takes the default names
     // (0); shows which paths are not there.
     int check_presence(const WorkDir& dir, Feedback& fb);
-    // TestLoadDLL: loads the three libraries and binds the entry points.
-    void TestLoadDLL(const WorkDir& dir, Feedback& fb);
+    // TestLoadDLL: loads the three libraries and binds the entry points. The
+    // paths of a location file are loaded only when each is trusted or the
+    // user consents (not asked again for paths the user chose by hand). Without
+    // a location file the defaults load without a word; only when they fail
+    // are the location file and the failures named.
+    void TestLoadDLL(const WorkDir& dir, Feedback& fb, bool chosenByUser = false);
     // KoppelDLL: the three attach dialogs; on acceptance the location file is
     // written and "bound" set (nothing is loaded). False when abandoned.
     bool KoppelDLL(const WorkDir& dir, Feedback& fb);
@@ -85,6 +98,10 @@ public:
     bool attempted() const { return attempted_; }
 
 private:
+    // The three loaded, or the described text of those that did not load.
+    std::string loadAll();
+    void unloadAll();
+
     LibraryLoader gridio_, base_, feat_;
     bool attempted_ = false;
 };

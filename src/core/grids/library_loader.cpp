@@ -1,6 +1,7 @@
 #include "grids/library_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,14 @@ bool LibraryLoader::load(const std::string& path)
 void* LibraryLoader::symbol(const char* name) const
 {
     return handle_ ? dlsym(handle_, name) : nullptr;
+}
+
+std::string LibraryLoader::loadedPath() const
+{
+    struct link_map* map = nullptr;
+    if (!handle_ || dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
+    return map->l_name;
 }
 
 void LibraryLoader::release()

@@ -20,6 +20,9 @@ public:
     void* symbol(const char* name) const;
     void release();
     const std::string& error() const { return error_; }
+    // The file the system loaded (a name found by its library search
+    // resolved); empty when nothing is loaded.
+    std::string loadedPath() const;
 
 private:
     void* handle_ = nullptr;

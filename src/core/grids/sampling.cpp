@@ -43,7 +43,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
            PointColumns& columns)
 {
     columns = readTempTxt(dir);
-    const fs::path tempCsv = dir.resolve("temp.csv");
+    const fs::path tempCsv = dir.scratchPath("temp.csv");
     readSemicolonTable(tempCsv, 3, table);
 
     // Snap every point to its cell centre; the sort key is the cell, north to
@@ -100,8 +100,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
 
     // The sorted lines, Ydum dropped, go through Sorted.csv as the table's
     // new content.
-    const fs::path sorted = dir.path() / "Sorted.csv";
-    std::error_code ec;
+    const fs::path sorted = dir.scratchForWriting("Sorted.csv");
     try {
         {
             std::ofstream out = openForWriting(sorted);
@@ -114,10 +113,10 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         }
         readSemicolonTable(sorted, 0, table);
     } catch (const IoError&) {
-        fs::remove(sorted, ec);  // a scratch file: no part of it is left
+        dir.removeScratch("Sorted.csv", true);  // a scratch file: no part of it is left
         throw;
     }
-    fs::remove(sorted, ec);
+    dir.removeScratch("Sorted.csv", true);
 
     for (int role = 0; role < kPointRoleCount; ++role)
         if (columns[role] >= 0)
@@ -373,8 +372,8 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
     }
     std::sort(state.StrataCodes.begin(), state.StrataCodes.end());
 
-    writeSemicolonTable(dir.path() / "data.csv", table);
-    writeScatterdat(dir.path() / "scatterdat.txt", table, state.NoXY, registry);
+    writeSemicolonTable(dir.scratchForWriting("data.csv"), table);
+    writeScatterdat(dir.scratchForWriting("scatterdat.txt"), table, state.NoXY, registry);
 }
 
 void writeScatterdat(const fs::path& path, const TextTable& table, int noXY,

@@ -23,8 +23,8 @@ std::string general(double v)
     return buf;
 }
 
-// The kriged map of an output slot (MHW_RK, SDMHW_RK, ...) in the folder of
-// the MxW's prediction map.
+}  // namespace
+
 fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot)
 {
     const auto cut = predictionName.find_last_of("\\/");
@@ -32,7 +32,6 @@ fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, in
     const fs::path p = fs::path(folder) / (std::string(slotName(slot)) + "_RK.asc");
     return p.is_absolute() ? p : dir.path() / p;
 }
-}  // namespace
 
 std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw)
 {

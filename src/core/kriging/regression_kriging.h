@@ -31,6 +31,10 @@ struct MxwKriging {
     std::unique_ptr<OrdinaryKriging> kriging;  // when a model was fitted
 };
 
+// The kriged map of an output slot (MHW_RK, SDMHW_RK, ...) in the folder of
+// the MxW's prediction map.
+std::filesystem::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot);
+
 // The normalized residuals of the sample table (the last "NormRes" columns)
 // with the snapped point coordinates; points without one are left out.
 std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw);

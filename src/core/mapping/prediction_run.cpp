@@ -1,5 +1,6 @@
 #include "mapping/prediction_run.h"
 #include "common/index.h"
+#include "app/user_files.h"
 
 #include "common/bounded_queue.h"
 #include "common/io_error.h"
@@ -532,6 +533,12 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
     MappingOutcome outcome;
     Feedback& fb = state.fb();
     const WorkDir& dir = state.workDir;
+    // An output that would overwrite an input, another output or an archive
+    // is refused before any file is opened.
+    if (const std::string refused = mappingOutputRefusal(state, settings); !refused.empty()) {
+        fb.message(refused);
+        return outcome;
+    }
     // Without a single model every map would hold NODATA only.
     if (!anyModel(dir, state.sampling.StrataCodes, settings.mapped)) {
         fb.message(kNoModelToMap);

@@ -64,6 +64,9 @@ Prediction predict(const Tmodel& model, const std::array<double, 16>& aux,
 // The closing-text part for cells found in the wrong order.
 std::string wrongOrderText(long long wrongCells, long long allCells);
 
+// "Session N normres.csv": the file of the normalized residuals.
+std::string residualFileName(int sessionNumber);
+
 // The residual step; appends its text to `closing`. Returns the file name.
 std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
                                 std::string& closing);

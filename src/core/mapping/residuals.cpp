@@ -11,6 +11,11 @@
 
 namespace tolvar {
 
+std::string residualFileName(int sessionNumber)
+{
+    return "Session " + std::to_string(sessionNumber) + " normres.csv";
+}
+
 namespace {
 constexpr const char* kCalculating = "Calculating residuals at observation locations...";
 const Stage kResidualProgress{"of residuals calculated"};
@@ -85,7 +90,7 @@ std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
         progress.update(r);
     }
 
-    const std::string fileName = "Session " + std::to_string(state.SessionNumber) + " normres.csv";
+    const std::string fileName = residualFileName(state.SessionNumber);
     const auto path = state.workDir.path() / fileName;
     writeSemicolonTable(path, table);
 

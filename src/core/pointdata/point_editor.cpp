@@ -290,7 +290,10 @@ PointColumns PointEditor::ready(const WorkDir& dir, Feedback& feedback)
                 columns[role] = c;
     }
 
-    writeTextFile(dir.path() / "temp.txt", tempTxtLines(columns, data));
+    // The point file stays as it is, also when it bears a working file's name.
+    if (!sourceFile.empty())
+        dir.protect({{sourceFile, "the point file"}});
+    writeTextFile(dir.scratchForWriting("temp.txt"), tempTxtLines(columns, data));
 
     CheckAdaptSign(columns, feedback);
 
@@ -302,7 +305,7 @@ PointColumns PointEditor::ready(const WorkDir& dir, Feedback& feedback)
             if (holdsHyphen(data.cell(col, r)))
                 data.cell(col, r) = kMissing;
     }
-    writeSemicolonTable(dir.path() / "temp.csv", data);
+    writeSemicolonTable(dir.scratchForWriting("temp.csv"), data);
     return columns;
 }
 
@@ -321,7 +324,7 @@ bool ReCheck(const PerMxw<bool>& mxwChecked, const PerMxw<int>& sdColumns)
 
 PointColumns readTempTxt(const WorkDir& dir)
 {
-    const auto path = dir.resolve("temp.txt");
+    const auto path = dir.scratchPath("temp.txt");
     std::ifstream in = openForReading(path);
     PointColumns columns;
     std::string line;

@@ -118,7 +118,7 @@ bool drawMultiScatter(const ScatterData& data, Canvas& canvas, Feedback& feedbac
 
 bool showMultiScatter(const WorkDir& dir, Canvas& canvas, Feedback& feedback)
 {
-    return drawMultiScatter(readScatterData(dir.resolve("scatterdat.txt")), canvas, feedback);
+    return drawMultiScatter(readScatterData(dir.scratchPath("scatterdat.txt")), canvas, feedback);
 }
 
 void saveMultiScatter(const WorkDir& dir, Canvas& canvas)

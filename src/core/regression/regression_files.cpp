@@ -3,6 +3,7 @@
 #include "common/index.h"
 #include "common/io_error.h"
 #include "common/number_format.h"
+#include "common/safe_files.h"
 #include "common/text_file.h"
 
 #include <algorithm>
@@ -467,9 +468,8 @@ bool RunRegressionFile(const fs::path& dir, const std::string& dataFileName, boo
     }
     const FitOutput fit =
         FitRegression(*data.X, *data.Y, *data.s, data.N, data.k, true, weighted);
-    std::error_code ec;
     if (fit.status != 0) {
-        fs::remove(resultPath, ec);
+        removeRegularFile(resultPath);
         return false;
     }
     writeTextFile(resultPath, resultLines(dataFileName, resultContent(data, fit)));
@@ -497,11 +497,12 @@ void AddXY2OUTFILE(const fs::path& dir, const std::string& regFileName)
     }
 
     writeTextFile(addPath, appendCoordinates(std::move(result), xy));
-    fs::remove(resultPath, ec);
+    checkWritable(resultPath);
+    removeRegularFile(resultPath);
     fs::rename(addPath, resultPath, ec);
     if (ec)
         throw IoError(resultPath.string(), "cannot replace the result file: " + ec.message());
-    fs::remove(xyPath, ec);
+    removeRegularFile(xyPath);
 }
 
 }  // namespace tolvar

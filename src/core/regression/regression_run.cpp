@@ -1,5 +1,7 @@
 #include "regression/regression_run.h"
 #include "common/index.h"
+#include "app/session.h"
+#include "app/user_files.h"
 
 #include "common/io_error.h"
 #include "common/number_format.h"
@@ -484,8 +486,7 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
             continue;
         if (job.fit.status != 0) {
             // A fit that does not converge leaves no result, not even an old one.
-            std::error_code ec;
-            fs::remove(dirPath / job.fileName, ec);
+            state_.workDir.removeFile(job.fileName);
             continue;
         }
         pending.push_back(job.model);
@@ -538,6 +539,7 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     const WorkDir& dir = state.workDir;
     state.mxwChecked = settings.mxwChecked;
     state.weighted = settings.weighted;
+    protectSessionInputs(state);
 
     state.sampling.StrataCodes.clear();
     fb.progress(0, 100, Stage{"regressions"});
@@ -564,7 +566,9 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     writeSettings(state, settings, columns);
 
     // Grid checks, sampling and structures.
-    if (!checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary))
+    const bool gridsFit = checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary);
+    logLibraryReport(state);
+    if (!gridsFit)
         return outcome;
     SamplingState& sampling = state.sampling;
     const MxwRanges ranges = sampling.ranges;  // widened over the whole program run
@@ -575,8 +579,8 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     sampleGrids(dir, state.registry, state.GridProps, sampling, fb, &state.gridLibrary);
     // The imported points are used up once sampled; until then a run that
     // stopped can be started again from them.
-    dir.removeFile("temp.csv");
-    dir.removeFile("temp.txt");
+    dir.removeScratch("temp.csv", false);
+    dir.removeScratch("temp.txt", false);
     if (settings.sampled)
         settings.sampled();
 

@@ -3,6 +3,9 @@
 #include "pointdata/point_columns.h"
 #include "selection/select_best.h"
 
+#include <map>
+#include <set>
+
 namespace tolvar {
 
 namespace {
@@ -38,28 +41,45 @@ bool rejectBest(const WorkDir& dir, const std::string& bestName, SessionLog& log
 void DeleteNonBest(const WorkDir& dir, int groupCount, const std::vector<std::string>& strata,
                    const PerMxw<bool>& mxwChecked, Feedback& feedback)
 {
+    DirListing listing = dir.listing();
+    DeleteNonBest(dir, listing, groupCount, strata, mxwChecked, feedback);
+}
+
+void DeleteNonBest(const WorkDir& dir, DirListing& listing, int groupCount, const std::vector<std::string>& strataCodes,
+                   const PerMxw<bool>& mxwChecked, Feedback& feedback)
+{
     feedback.busy(true);
+    std::vector<std::string> strata;
+    for (const std::string& s : strataCodes)
+        strata.push_back(toskim2(s));
+    const std::set<std::string> strataSet(strata.begin(), strata.end());
+    // Every result file under each stratum it may belong to: a name begins
+    // with its stratum and "-", so only the texts before its hyphens are tried.
+    std::map<std::string, std::vector<std::string>> byStratum;
+    for (const std::string& name : listing.files("*.out"))
+        for (std::size_t cut = name.find('-'); cut != std::string::npos; cut = name.find('-', cut + 1))
+            if (strataSet.count(name.substr(0, cut)))
+                byStratum[name.substr(0, cut)].push_back(name);
     const int count = static_cast<int>(strata.size());
     for (int i = 0; i < count; ++i) {
-        const std::string stratum = toskim2(strata[at(i)]);
+        const std::string& stratum = strata[at(i)];
         for (Mxw m : kAllMxw) {
             if (!mxwChecked[m])
                 continue;
             const std::string gxg = mxwName(m);
-            std::string best;
-            double cp = 0.0;
-            SelectBest(dir, groupCount, stratum, gxg, best, cp, feedback);
-            feedback.busy(true);
-            const std::string bestBase = baseName(best);
-            for (const std::string& name : dir.list("*.out")) {
-                if (!belongsToPair(name, stratum, gxg))
-                    continue;
-                const std::string base = baseName(name);
+            // The pair's files still there, judged as SelectBest judges them.
+            std::vector<SelectionModel> models;
+            for (const std::string& name : byStratum[stratum])
+                if (listing.file(name) && belongsToPair(name, stratum, gxg))
+                    models.push_back({name, readResultFiguresFrom(dir.path() / name)});
+            const SelectionResult chosen = selectAmong(models, groupCount, stratum);
+            const std::string bestBase = chosen.found ? baseName(chosen.bestName) : std::string();
+            for (const SelectionModel& model : models) {
+                const std::string base = baseName(model.name);
                 if (base == bestBase)
                     continue;
-                dir.removeFile(base + ".dat");
-                dir.removeFile(base + ".out");
-                dir.removeFile(base + ".wmf");
+                for (const char* ext : {".dat", ".out", ".wmf"})
+                    dir.removeFile(listing, base + ext);
             }
         }
         feedback.progress(i + 1, count, kStrataBestModel);

@@ -171,8 +171,8 @@ bool SelectBest(const WorkDir& dir, int groupCount, const std::string& stratumIn
             if (!rejected.count(m.name))
                 writeSurvivor(m.name);
     }
-    writeTextFile(dir.resolve("Selectie.txt"), result.candidates);
-    writeTextFile(dir.resolve("subsel.txt"), result.shortlist);
+    writeTextFile(dir.scratchForWriting("Selectie.txt"), result.candidates);
+    writeTextFile(dir.scratchForWriting("subsel.txt"), result.shortlist);
     if (result.found) {
         best_name = result.bestName;
         best_cp = result.bestCp;

@@ -70,7 +70,7 @@ std::vector<std::string> combinations(int g, int r)
 
 void WriteCombinations(const WorkDir& dir, int g, int r)
 {
-    writeTextFile(dir.path() / "combi.txt", combinations(g, r));
+    writeTextFile(dir.scratchForWriting("combi.txt"), combinations(g, r));
 }
 
 std::vector<std::string> modelStructures(const GroupMembers& members)
@@ -103,7 +103,7 @@ std::vector<std::string> modelStructures(const GroupMembers& members)
 std::vector<std::string> permutaties(const WorkDir& dir, const GroupMembers& members)
 {
     std::vector<std::string> structures = modelStructures(members);
-    writeTextFile(dir.path() / "hulpvargroups.txt", structures);
+    writeTextFile(dir.scratchForWriting("hulpvargroups.txt"), structures);
     return structures;
 }
 

@@ -1,4 +1,5 @@
 #include "app/session.h"
+#include "common/text_file.h"
 #include "support/faults.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -113,17 +114,22 @@ TEST(Closure, OneStratumArchivesEverythingWithoutAsking)
     s.state.pointDataSourceFile = (s.tmp / "source" / "points.csv").string();
     fs::create_directory(s.tmp / "source");
     s.tmp.write("source/points.csv", "ID;X;Y\r\n");
-    for (const char* name : {"1-MHW-g01h01-gew.out", "data.csv", "XY.txt", "Selectie.txt",
-                             "hulpvargroups.txt", "subsel.txt", "scatterdat.txt", "sorted.csv"})
-        s.tmp.write(name, name);
+    s.tmp.write("1-MHW-g01h01-gew.out", "result");
+    // The working files this run wrote go; a user's file of such a name
+    // (XY.txt, which no run writes now) stays.
+    for (const char* name : {"data.csv", "Selectie.txt", "hulpvargroups.txt", "subsel.txt", "scatterdat.txt"})
+        writeTextFile(s.state.workDir.scratchForWriting(name), std::vector<std::string>{name});
+    s.tmp.write("XY.txt", "the user's");
+    s.tmp.write("sorted.csv", "sorted.csv");
     closeProgram(s.state);
     EXPECT_TRUE(s.fb.archiveQuestions.empty());
     EXPECT_TRUE(s.has("session1/1-MHW-g01h01-gew.out"));
     EXPECT_TRUE(s.has("session1/points.csv"));
     EXPECT_TRUE(s.has("session1/" + s.state.log.fileName()));
-    for (const char* gone : {"data.csv", "XY.txt", "Selectie.txt", "hulpvargroups.txt",
-                             "subsel.txt", "scatterdat.txt", "1-MHW-g01h01-gew.out"})
+    for (const char* gone : {"data.csv", "Selectie.txt", "hulpvargroups.txt", "subsel.txt", "scatterdat.txt",
+                             "1-MHW-g01h01-gew.out"})
         EXPECT_FALSE(s.has(gone)) << gone;
+    EXPECT_EQ(test::readFile(s.tmp / "XY.txt"), "the user's");
     EXPECT_TRUE(s.has("sorted.csv"));
     EXPECT_TRUE(s.has(s.state.log.fileName()));
     EXPECT_FALSE(s.state.log.isOpen());

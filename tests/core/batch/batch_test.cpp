@@ -187,11 +187,14 @@ TEST(BatchRun, TheExampleEndToEnd)
 TEST(BatchRun, AGridLibraryThatDoesNotBindStopsTheRunUntouched)
 {
     Demo d;
+    const test::TempDir elsewhere;
+    const std::string gone = (elsewhere / "libavgridio.so").string();
     d.tmp.write("wendbat.txt", "1\r\n1\r\nstrata.asc\r\nelevation.tif\r\n1\r\n");
+    test::writeLocationFile(d.tmp.path(), gone);
     const auto before = d.files();
     std::string err;
     EXPECT_EQ(d.run({"--missing", "-9999", "piezometers.csv"}, &err), 1);
-    EXPECT_NE(err.find("Location file not found"), std::string::npos) << err;
+    EXPECT_NE(err.find(gone + " kan niet worden geladen."), std::string::npos) << err;
     EXPECT_NE(err.find("Manual attach of 3 DLL\xB4s is needed."), std::string::npos) << err;
     EXPECT_EQ(d.files(), before);
 }

@@ -72,15 +72,19 @@ TEST(GridLibraryBinding, NoLocationFileAndNoLibrariesAsksForTheManualAttach)
     EXPECT_EQ(b.lib.fn.CellLyrExists, nullptr);
 }
 
-TEST(GridLibraryBinding, WithoutLocationFileEvenLoadableDefaultsAreNotBound)
+// Without a location file the defaults load without a word; the log learns
+// which files they are.
+TEST(GridLibraryBinding, WithoutLocationFileLoadableDefaultsAreBoundSilently)
 {
     Binding b;
     b.lib.defaultAvgridio = TOLVAR_TEST_GRIDIO;
     b.lib.TestLoadDLL(b.dir, b.fb);
-    ASSERT_EQ(b.fb.messages.size(), 2u);
-    EXPECT_EQ(b.fb.messages[1], "Location file not found\r\n\r\nManual attach of 3 DLL\xB4s is needed.");
-    EXPECT_FALSE(b.lib.bound);
-    EXPECT_FALSE(b.lib.usable());
+    EXPECT_TRUE(b.fb.messages.empty());
+    EXPECT_TRUE(b.lib.usable());
+    ASSERT_EQ(b.lib.logLines.size(), 1u);
+    EXPECT_NE(b.lib.logLines[0].find(std::string("grid-access library ") + TOLVAR_TEST_GRIDIO), std::string::npos)
+        << b.lib.logLines[0];
+    EXPECT_NE(b.lib.logLines[0].find("GDAL /"), std::string::npos) << b.lib.logLines[0];
 }
 
 // Which of the three libraries does not load, and the message it gives.
@@ -102,7 +106,8 @@ TEST_P(LibraryThatDoesNotLoad, IsNamedAndNothingIsBound)
 {
     const LoadCase& c = GetParam();
     Binding b;
-    const std::string junk = b.tmp.write("junk.so", "not a shared library").string();
+    const test::TempDir elsewhere;  // not in the working directory, so loaded unasked
+    const std::string junk = elsewhere.write("junk.so", "not a shared library").string();
     std::string paths[3] = {TOLVAR_TEST_GRIDIO, TOLVAR_TEST_GDAL, TOLVAR_TEST_PROJ};
     paths[c.broken] = junk;
     test::writeLocationFile(b.tmp.path(), paths[0], paths[1], paths[2]);
@@ -190,6 +195,7 @@ TEST(GridLibraryBinding, ManualAttachShowsAllThreeDialogsAndRefusesAWrongName)
 TEST(GridLibraryBinding, FirstNeedAttachesByHandAndLoadsFromTheNewLocationFile)
 {
     Binding b;
+    b.lib.defaultAvgridio = (b.tmp / "libavgridio.so").string();  // the defaults do not load
     b.fb.fileAnswers = {std::string(TOLVAR_TEST_GRIDIO), std::string(TOLVAR_TEST_GDAL),
                         std::string(TOLVAR_TEST_PROJ)};
     EXPECT_TRUE(b.lib.need(b.dir, b.fb));
