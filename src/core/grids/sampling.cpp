@@ -63,8 +63,11 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
             const auto x = parseReal(table.cell(xCol, p));
             const auto y = parseReal(table.cell(yCol, p));
             if (x && y) {
-                const double ix = std::trunc((*x - xll) / cellSize);
-                const double iy = std::trunc((*y - yll) / cellSize);
+                // The cell a point lies in, on the grid's half-open extent: a
+                // point west or south of the corner lies in a cell outside the
+                // grid (rounding toward zero would put it on the edge cell).
+                const double ix = std::floor((*x - xll) / cellSize);
+                const double iy = std::floor((*y - yll) / cellSize);
                 const double xnew = xll + cellSize * ix + cellSize / 2;
                 const double ynew = yll + cellSize * iy + cellSize / 2;
                 table.cell(1, p) = fixed(xnew, 9, 2);

@@ -1,4 +1,5 @@
 #include "grids/sampling.h"
+#include "common/text_file.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -71,14 +72,13 @@ TEST(Sampling, SortsSamplesAndWritesDataAndScatterFiles)
               "  1015.00;  2025.00;C;1012;2028;55;1;         1;     2.500;\r\n"
               "  1015.00;  2015.00;D;1010;2015;60;2;missing;missing;\r\n"
               "  1045.00;  2015.00;E;1040;2010;70;2;missing;missing;\r\n"
+              "   995.00;  2005.00;G;995;2005;45;2;missing;missing;\r\n"
               "  1005.00;  2005.00;A;1005;2005;40;2;         3;     9.500;\r\n"
-              "  1005.00;  2005.00;G;995;2005;45;2;         3;     9.500;\r\n"
               ";;F;abc;2010;75;1;missing;missing;\r\n");
     EXPECT_EQ(test::readFile(tmp / "scatterdat.txt"),
-              "1\r\naux1.asc\r\n     2.500 \r\n     2.500 \r\n -999 \r\n -999 \r\n     9.500 \r\n"
+              "1\r\naux1.asc\r\n     2.500 \r\n     2.500 \r\n -999 \r\n -999 \r\n -999 \r\n"
               "     9.500 \r\n -999 \r\n");
-    EXPECT_EQ(state.StrataCodes,
-              (std::vector<std::string>{"         1", "         1", "         3", "         3"}));
+    EXPECT_EQ(state.StrataCodes, (std::vector<std::string>{"         1", "         1", "         3"}));
     EXPECT_EQ(state.ranges[0].lo, 40.0);
     EXPECT_EQ(state.ranges[0].hi, 75.0);
     EXPECT_EQ(state.ranges[1].lo, 999.0);  // MSW has no column
@@ -132,6 +132,65 @@ TEST(Sampling, NodataZeroMarksNothingMissing)
     EXPECT_EQ(sampledText(1.5, 2), "     1.500");
     EXPECT_EQ(sampledText(MissingValueCode, 2), "missing");
 }
+
+
+// A point is on the grid when it lies in [xll, xll + ncols·cs) × [yll, yll +
+// nrows·cs); every point outside, in whichever direction, is missing.
+struct EdgeCase {
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* strata;  // the sampled text
+};
+
+class GridEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(GridEdge, PointsOutsideTheHalfOpenExtentAreMissing)
+{
+    test::TempDir tmp;
+    const WorkDir dir(tmp.path());
+    tmp.write("temp.txt", "2\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n0\r\n1\r\n");
+    tmp.write("temp.csv", std::string("XCOORD;YCOORD;MHW;\r\n") + GetParam().x + ";" + GetParam().y + ";40;\r\n");
+    // Every cell holds 10 × its row + its column.
+    tmp.write("strata.asc", "ncols 4\r\nnrows 3\r\nxllcorner 1000\r\nyllcorner 2000\r\ncellsize 10\r\n"
+                            "NODATA_value -9999\r\n11 12 13 14\r\n21 22 23 24\r\n31 32 33 34\r\n");
+    Registry registry;
+    registry.startUp();
+    registry.attachBatchGrid(0, "strata.asc");
+    registry.attachBatchGrid(1, "strata.asc");
+    GridPropsTable props;
+    InitGridProps(props);
+    test::RecordingFeedback fb;
+    GroupMembershipTable membership;
+    ASSERT_TRUE(checkGrids(dir, registry, props, membership, fb));
+    SamplingState state;
+    state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+    sampleGrids(dir, registry, props, state, fb);
+    EXPECT_EQ(toskim2(state.SampleTable.cell(state.FirstSampledColumn, 1)), GetParam().strata);
+    EXPECT_EQ(toskim2(state.SampleTable.cell(state.FirstSampledColumn + 1, 1)), GetParam().strata);
+}
+
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, GridEdge,
+    ::testing::Values(EdgeCase{"WestEdgeIsInside", "1000", "2015", "21"},
+                      EdgeCase{"JustWestIsMissing", "999.99", "2015", "missing"},
+                      EdgeCase{"HalfACellWestIsMissing", "995", "2015", "missing"},
+                      EdgeCase{"TwoCellsWestIsMissing", "985", "2015", "missing"},
+                      EdgeCase{"SouthEdgeIsInside", "1015", "2000", "32"},
+                      EdgeCase{"JustSouthIsMissing", "1015", "1999.99", "missing"},
+                      EdgeCase{"HalfACellSouthIsMissing", "1015", "1995", "missing"},
+                      EdgeCase{"JustInsideEast", "1039.99", "2015", "24"},
+                      EdgeCase{"EastEdgeIsMissing", "1040", "2015", "missing"},
+                      EdgeCase{"JustInsideNorth", "1015", "2029.99", "12"},
+                      EdgeCase{"NorthEdgeIsMissing", "1015", "2030", "missing"},
+                      EdgeCase{"SouthWestCorner", "1000", "2000", "31"},
+                      EdgeCase{"OutsideSouthWest", "999", "1999", "missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tolvar
