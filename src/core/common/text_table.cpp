@@ -5,6 +5,8 @@
 #include "common/io_error.h"
 #include "common/text_file.h"
 
+#include <iterator>
+
 namespace tolvar {
 
 const std::string& TextTable::cell(int col, int row) const
@@ -56,17 +58,20 @@ void TextTable::removeColumn(int atCol)
 }
 
 // Reads a ";"-delimited file into a table: the column count from the title
-// line up to its first empty field, one row per line.
+// record up to its first empty field, one row per record.
 void readSemicolonTable(const std::filesystem::path& path, int freeColumns, TextTable& table)
 {
     std::ifstream in = openForReading(path);
-    const std::vector<std::string> lines = readAllLines(in);
-    if (lines.empty())
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw IoError(path.string(), "reading the file failed");
+    const std::vector<std::vector<std::string>> records = parseRecords(text, ';');
+    if (records.empty())
         throw IoError(path.string(), "the file is empty");
-    const int m = countLeadingFields(lines.front(), ';');
-    table.resize(m + freeColumns, static_cast<int>(lines.size()));
-    for (std::size_t p = 0; p < lines.size(); ++p) {
-        const std::vector<std::string> fields = splitFields(lines[p], ';');
+    const int m = countLeadingFields(records.front());
+    table.resize(m + freeColumns, static_cast<int>(records.size()));
+    for (std::size_t p = 0; p < records.size(); ++p) {
+        const std::vector<std::string>& fields = records[p];
         for (int k = 0; k < m && at(k) < fields.size(); ++k)
             table.cell(k + freeColumns, static_cast<int>(p)) = fields[at(k)];
     }
@@ -76,15 +81,8 @@ void writeDelimitedTable(const std::filesystem::path& path, const TextTable& tab
 {
     std::ofstream out = openForWriting(path);
     TextWriter w(out);
-    std::string line;
-    for (const auto& row : table.rows) {
-        line.clear();
-        for (const std::string& cell : row) {
-            line += cell;
-            line += delimiter;
-        }
-        w.line(line);
-    }
+    for (const auto& row : table.rows)
+        w.line(delimitedLine(row, delimiter));
     out.flush();
     checkWritten(out, path);
 }

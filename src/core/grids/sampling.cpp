@@ -26,15 +26,6 @@ constexpr const char* kNoPointAccess = ": no access with XY2WindowColRow;\r\n";
 constexpr const char* kNoIntCell = ": no access with GetWindowCellInt;\r\n";
 constexpr const char* kNoFloatCell = ": no access with GetWindowCellFloat;\r\n";
 
-std::string joinedLine(const std::vector<std::string>& cells, std::size_t from = 0)
-{
-    std::string line;
-    for (std::size_t c = from; c < cells.size(); ++c) {
-        line += cells[c];
-        line += ';';
-    }
-    return line;
-}
 }  // namespace
 
 // --- SORTXY -------------------------------------------------------------------
@@ -81,7 +72,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         }
         if (p > 0) {
             e.cells = table.rows[at(p)];
-            e.rest = joinedLine(e.cells, 1);
+            e.rest = delimitedLine(e.cells, ';', 1);
             entries.push_back(std::move(e));
         }
     }
@@ -109,7 +100,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         {
             std::ofstream out = openForWriting(sorted);
             TextWriter w(out);
-            w.line(joinedLine(table.rows[0], 1));
+            w.line(delimitedLine(table.rows[0], ';', 1));
             for (const Entry& e : entries)
                 w.line(e.rest);
             out.flush();
