@@ -1,4 +1,5 @@
 #include "grids/sampling.h"
+#include "pointdata/point_editor.h"
 #include "common/text_file.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -84,6 +85,48 @@ TEST(Sampling, SortsSamplesAndWritesDataAndScatterFiles)
     EXPECT_EQ(state.ranges[1].lo, 999.0);  // MSW has no column
     ASSERT_FALSE(fb.progressCalls.empty());
     EXPECT_EQ(fb.progressCalls.back().txt, "Searching aux.info for point-GxG");
+}
+
+// A name holding the working files' delimiter, a quote or a line break goes
+// through temp.csv quoted and comes back whole: no value of its record shifts
+// into another column.
+TEST(Sampling, QuotedCellsReachTheSampleTableUnshifted)
+{
+    test::TempDir tmp;
+    const WorkDir dir(tmp.path());
+    tmp.write("points.csv", "ID,Name,X,Y,MHW\r\n"
+                            "1,\"Dijk;3, \"\"oost\"\"\",1015,2025,50\r\n"
+                            "2,\"two\r\nlines\",1005,2005,40\r\n"
+                            "3,plain,1035,2015,60\r\n");
+    PointEditor editor;
+    editor.open();
+    editor.read(tmp / "points.csv", bepaalsepFile(tmp / "points.csv").preselectedDelimiter(), false);
+    test::RecordingFeedback fb;
+    editor.ready(dir, fb);
+    EXPECT_EQ(test::readFile(tmp / "temp.csv"), "ID;Name;XCOORD;YCOORD;MHW;\r\n"
+                                                "1;\"Dijk;3, \"\"oost\"\"\";1015;2025;50;\r\n"
+                                                "2;\"two\r\nlines\";1005;2005;40;\r\n"
+                                                "3;plain;1035;2015;60;\r\n");
+    tmp.write("strata.asc", kStrata);
+    Registry registry;
+    registry.startUp();
+    registry.attachBatchGrid(0, "strata.asc");
+    registry.attachBatchGrid(1, "strata.asc");
+    GridPropsTable props;
+    InitGridProps(props);
+    GroupMembershipTable membership;
+    ASSERT_TRUE(checkGrids(dir, registry, props, membership, fb));
+    SamplingState state;
+    state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+    ASSERT_EQ(state.NoXY, 3);
+    sampleGrids(dir, registry, props, state, fb);
+    EXPECT_EQ(state.SampleTable.row(1), (std::vector<std::string>{"  1015.00", "  2025.00", "1", "Dijk;3, \"oost\"",
+                                                                   "1015", "2025", "50", "         1", "         1"}));
+    EXPECT_EQ(state.SampleTable.cell(3, 3), "two\r\nlines");
+    EXPECT_EQ(state.SampleTable.cell(state.columns[kMHW], 3), "40");
+    const std::string data = test::readFile(tmp / "data.csv");
+    EXPECT_NE(data.find(";1;\"Dijk;3, \"\"oost\"\"\";1015;2025;50;"), std::string::npos) << data;
+    EXPECT_NE(data.find(";2;\"two\r\nlines\";1005;2005;40;"), std::string::npos) << data;
 }
 
 std::string rowNumberedGrid(int ncols, int nrows, const char* nodata)
