@@ -12,6 +12,8 @@
 #include "pointdata/point_editor.h"
 #include "regression/regression_run.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace tolvar {
@@ -67,8 +69,16 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
 
     editor.open();
     editor.sourceFile = pointFile.string();
-    const char delimiter = request.delimiter.value_or(bepaalsepFile(pointFile).preselectedDelimiter());
-    editor.read(pointFile, delimiter, request.collapse);
+    try {
+        const char delimiter = request.delimiter.value_or(bepaalsepFile(pointFile).preselectedDelimiter());
+        editor.read(pointFile, delimiter, request.collapse);
+    } catch (const IoError& e) {
+        throw BatchFailure{e.what()};
+    }
+    if (request.decimalComma) {
+        editor.replaceCommas();
+        editor.vulboxen();
+    }
     for (const auto& [role, title] : request.columns) {
         if (columnTitled(editor.data, title) < 0 && !title.empty())
             throw BatchFailure{"the point file has no column titled \"" + title + "\" (--column " +
@@ -100,13 +110,26 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     if (xColumn < 0 || yColumn < 0)
         throw BatchFailure{std::string("the point file has no ") + (xColumn < 0 ? "X" : "Y") +
                            " column: name it with --column " + (xColumn < 0 ? "X" : "Y") + "=TITLE"};
-    bool located = false;
-    for (int r = 1; r < editor.data.rowCount() && !located; ++r)
-        located = parseReal(editor.data.cell(xColumn, r)) && parseReal(editor.data.cell(yColumn, r));
-    if (!located)
-        throw BatchFailure{"no record of the point file has numeric X and Y values (columns \"" +
-                           editor.data.cell(xColumn, 0) + "\" and \"" + editor.data.cell(yColumn, 0) +
-                           "\"): check the delimiter (--delimiter) and the column roles (--column)"};
+    const auto number = [](std::string cell, bool commas) {
+        if (commas)
+            std::replace(cell.begin(), cell.end(), ',', '.');
+        return parseReal(cell).has_value();
+    };
+    const auto locatedRecord = [&](bool commas) {
+        for (int r = 1; r < editor.data.rowCount(); ++r)
+            if (number(editor.data.cell(xColumn, r), commas) && number(editor.data.cell(yColumn, r), commas))
+                return true;
+        return false;
+    };
+    if (!locatedRecord(false)) {
+        const std::string columns = " (columns \"" + editor.data.cell(xColumn, 0) + "\" and \"" +
+                                    editor.data.cell(yColumn, 0) + "\")";
+        if (locatedRecord(true))
+            throw BatchFailure{"the X and Y values of the point file are written with decimal commas" + columns +
+                               ": give --decimal-comma"};
+        throw BatchFailure{"no record of the point file has numeric X and Y values" + columns +
+                           ": check the delimiter (--delimiter) and the column roles (--column)"};
+    }
 }
 
 // After a failed run: where its files are, and what becomes of them.

@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 #include "batch/batch_feedback.h"
+#include "common/fields.h"
 #include "common/work_dir.h"
 #include "regression/no_regression.h"
 #include "support/recording_canvas.h"
@@ -182,6 +183,64 @@ TEST(BatchRun, TheExampleEndToEnd)
     EXPECT_TRUE(fs::exists(d.tmp / "elevation.asc"));  // input grids stay
     const std::string map = test::readFile(d.tmp / "session1" / "MHW_R.asc");
     EXPECT_EQ(map.substr(0, 38), "ncols         200\r\nnrows         150\r\n");
+}
+
+// The example's point file as spreadsheets also export it: every field quoted
+// with decimal commas (read with --decimal-comma), and as UTF-16 "Unicode
+// text". Both map exactly what the plain file maps.
+TEST(BatchRun, QuotedAndUnicodeExportsMapLikeThePlainFile)
+{
+    Demo plain, quoted, unicode;
+    std::string commas, utf16 = "\xFF\xFE";
+    for (const std::string& line : test::readLines(plain.tmp / "piezometers.csv")) {
+        std::string quotedLine;
+        for (std::string field : splitFields(line, ';')) {
+            std::replace(field.begin(), field.end(), '.', ',');
+            quotedLine += (quotedLine.empty() ? "\"" : ",\"") + field + "\"";
+        }
+        commas += quotedLine + "\r\n";
+        for (const char c : line + "\r\n") {
+            utf16 += c == ';' ? '\t' : c;
+            utf16 += '\0';
+        }
+    }
+    quoted.tmp.write("quoted.csv", commas);
+    unicode.tmp.write("unicode.txt", utf16);
+    ASSERT_EQ(commas.substr(0, 30), "\"Piezometer\",\"XCOORD\",\"YCOORD\"");
+    std::string err;
+    ASSERT_EQ(plain.run({"--missing", "-9999", "--quiet", "--keep", "piezometers.csv"}, &err), 0) << err;
+    ASSERT_EQ(quoted.run({"--missing", "-9999", "--quiet", "--keep", "quoted.csv"}, &err), 1);
+    EXPECT_NE(err.find("written with decimal commas (columns \"XCOORD\" and \"YCOORD\"): give --decimal-comma"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(quoted.run({"--missing", "-9999", "--decimal-comma", "--quiet", "--keep", "quoted.csv"}, &err), 0)
+        << err;
+    ASSERT_EQ(unicode.run({"--missing", "-9999", "--quiet", "--keep", "unicode.txt"}, &err), 0) << err;
+    for (const Demo* twin : {&quoted, &unicode})
+        for (const char* file : {"data.csv", "Selectie.txt", "MHW_R.asc", "SDMHW_R.asc", "MSW_R.asc", "SDMSW_R.asc",
+                                 "MLW_R.asc", "SDMLW_R.asc", "Session 1 normres.csv"})
+            EXPECT_EQ(test::readFile(twin->tmp / file), test::readFile(plain.tmp / file)) << file;
+}
+
+// A UTF-16 file with a character single-byte text cannot hold is refused by
+// its encoding before the working directory is touched.
+TEST(BatchRun, UnicodeTextBeyondSingleBytesIsRefusedByName)
+{
+    Demo d;
+    const auto before = d.files();
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : std::u16string(u"Nr\tX\tY\tMHW\r\n\u0141\u00F3d\u017A\t1\t2\t3\r\n")) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    d.tmp.write("lodz.txt", bytes);
+    std::string err;
+    EXPECT_EQ(d.run({"lodz.txt"}, &err), 1);
+    EXPECT_NE(err.find("the file is UTF-16 (little-endian) text, and line 2 holds the character U+0141"),
+              std::string::npos)
+        << err;
+    fs::remove(d.tmp / "lodz.txt");
+    EXPECT_EQ(d.files(), before);
 }
 
 TEST(BatchRun, AGridLibraryThatDoesNotBindStopsTheRunUntouched)
