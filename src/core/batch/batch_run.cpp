@@ -7,6 +7,7 @@
 #include "batch/batch_feedback.h"
 #include "common/io_error.h"
 #include "common/number_format.h"
+#include "common/text_encoding.h"
 #include "grids/batch_start.h"
 #include "mapping/prediction_run.h"
 #include "pointdata/point_editor.h"
@@ -197,14 +198,14 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
             if (!mapping.noMaps)
                 for (Mxw m : kAllMxw)
                     if (mxw[m])
-                        out << "maps: " << mapping.outputNames[at(valueSlot(m))] << " "
-                            << mapping.outputNames[at(sdSlot(m))] << "\n";
+                        out << "maps: " << displayUtf8(mapping.outputNames[at(valueSlot(m))]) << " "
+                            << displayUtf8(mapping.outputNames[at(sdSlot(m))]) << "\n";
             if (!mapped.residualFile.empty())
-                out << "residuals: " << (workDir / mapped.residualFile).string() << "\n";
+                out << "residuals: " << displayUtf8((workDir / mapped.residualFile).string()) << "\n";
         }
     }
     if (!request.quiet)
-        out << "log: " << (workDir / state.log.fileName()).string() << "\n";
+        out << "log: " << displayUtf8((workDir / state.log.fileName()).string()) << "\n";
     if (request.keep) {
         state.log.close();
     } else {
@@ -214,7 +215,8 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
         if (!closeProgram(state))
             status = 2;
         if (!request.quiet)
-            out << "archive: " << (workDir / ("session" + std::to_string(session))).string() << "\n";
+            out << "archive: " << displayUtf8((workDir / ("session" + std::to_string(session))).string())
+                << "\n";
     }
     return status;
 }
@@ -232,7 +234,7 @@ int runBatch(const BatchRequest& request, const fs::path& workDir, std::ostream&
         out << batchVersion();
         return 0;
     case BatchRequest::Kind::Error:
-        err << "tolvar-batch: " << request.error << "\n(tolvar-batch --help shows the options)\n";
+        err << "tolvar-batch: " << displayUtf8(request.error) << "\n(tolvar-batch --help shows the options)\n";
         return 1;
     case BatchRequest::Kind::Run:
         break;
@@ -241,14 +243,14 @@ int runBatch(const BatchRequest& request, const fs::path& workDir, std::ostream&
     try {
         return runSession(request, workDir, fb, canvases, out);
     } catch (const BatchFailure& f) {
-        err << "tolvar-batch: " << f.text << "\n";
+        err << "tolvar-batch: " << displayUtf8(f.text) << "\n";
         return 1;
     } catch (const IoError& e) {
-        err << "tolvar-batch: " << e.what() << "\n" << leftoverNote(workDir);
+        err << "tolvar-batch: " << displayUtf8(e.what()) << "\n" << displayUtf8(leftoverNote(workDir));
         return 2;
     } catch (const std::exception& e) {
         // A failure of the file system or the memory that no step foresaw.
-        err << "tolvar-batch: " << e.what() << "\n" << leftoverNote(workDir);
+        err << "tolvar-batch: " << displayUtf8(e.what()) << "\n" << displayUtf8(leftoverNote(workDir));
         return 2;
     }
 }

@@ -3,6 +3,7 @@
 #include "common/fields.h"
 #include "common/index.h"
 #include "common/io_error.h"
+#include "common/text_encoding.h"
 #include "common/text_file.h"
 
 #include <iterator>
@@ -55,6 +56,15 @@ void TextTable::removeColumn(int atCol)
 {
     for (auto& r : rows)
         r.erase(r.begin() + atCol);
+}
+
+bool allCellsUtf8(const TextTable& table)
+{
+    for (const auto& row : table.rows)
+        for (const std::string& cell : row)
+            if (!isUtf8(cell))
+                return false;
+    return true;
 }
 
 // Reads a ";"-delimited file into a table: the column count from the title

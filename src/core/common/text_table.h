@@ -25,6 +25,9 @@ public:
     void removeColumn(int at);
 };
 
+// Whether every cell of the table is UTF-8 text (plain ASCII is too).
+bool allCellsUtf8(const TextTable& table);
+
 // Reads a semicolon-separated file into `table`, its cells starting at column
 // `freeColumns`: the column count from the title record up to its first
 // empty field, one row per record (quoted fields as the writer quotes them).

@@ -251,7 +251,8 @@ TEST(BatchRun, AGridLibraryThatDoesNotBindStopsTheRunUntouched)
     std::string err;
     EXPECT_EQ(d.run({"--missing", "-9999", "piezometers.csv"}, &err), 1);
     EXPECT_NE(err.find("Location file not found"), std::string::npos) << err;
-    EXPECT_NE(err.find("Manual attach of 3 DLL\xB4s is needed."), std::string::npos) << err;
+    // The text's Latin-1 acute accent reaches the terminal as UTF-8.
+    EXPECT_NE(err.find("Manual attach of 3 DLL\xC2\xB4s is needed."), std::string::npos) << err;
     EXPECT_EQ(d.files(), before);
 }
 
