@@ -125,24 +125,15 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
 
 struct AsciiGridSampler::Impl {
     std::ifstream in;
-    std::unique_ptr<GridValueReader> reader;
+    std::unique_ptr<GridBodyReader> reader;
 };
 
 AsciiGridSampler::AsciiGridSampler(const fs::path& path, const GridHeader& header)
     : impl_(std::make_unique<Impl>()), header_(header)
 {
     impl_->in = openForReading(path);
-    {
-        GridValueReader first(impl_->in, path.string());
-        first.skipHeader();
-        std::string line;
-        first.readLine(line);
-        cellType_ = cellTypeFromLine(line);
-    }
-    impl_->in.clear();
-    impl_->in.seekg(0);
-    impl_->reader = std::make_unique<GridValueReader>(impl_->in, path.string());
-    impl_->reader->skipHeader();
+    impl_->reader = std::make_unique<GridBodyReader>(impl_->in, path.string(), header.ncols, header.nrows);
+    cellType_ = impl_->reader->cellType();
 }
 
 AsciiGridSampler::~AsciiGridSampler() = default;
@@ -152,28 +143,24 @@ double AsciiGridSampler::lookup(double x, double y)
     const double cs = header_.cellsize;
     const long long col = roundToInteger((x - header_.xllcorner + cs / 2) / cs);
     const long long row = roundToInteger((cs / 2 + header_.yllcorner - y) / cs + static_cast<double>(header_.nrows));
-    GridValueReader& r = *impl_->reader;
+    GridBodyReader& r = *impl_->reader;
     bool skipped = false;
     while (curRow_ < row) {
-        if (r.atEnd())
+        if (!r.nextRow())
             return z_ = MissingValueCode;
-        r.skipLine();
         ++curRow_;
         skipped = true;
     }
     if (skipped)
         curCol_ = 0;
-    while (curCol_ < col) {
-        if (curCol_ + 1 < col) {
-            if (!r.skipValue())
-                return z_ = MissingValueCode;
-        } else {
-            const auto value = r.readValue();
-            if (!value)
-                return z_ = MissingValueCode;
-            z_ = *value;
-        }
-        ++curCol_;
+    if (curCol_ < col) {
+        if (curCol_ + 1 < col && !r.skip(col - curCol_ - 1))
+            return z_ = MissingValueCode;
+        const auto value = r.next();
+        if (!value)
+            return z_ = MissingValueCode;
+        z_ = *value;
+        curCol_ = col;
     }
     if (isMissingSample(z_, header_.nodata))
         z_ = MissingValueCode;

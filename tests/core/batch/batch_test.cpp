@@ -243,6 +243,38 @@ TEST(BatchRun, UnicodeTextBeyondSingleBytesIsRefusedByName)
     EXPECT_EQ(d.files(), before);
 }
 
+// Grids laid out as GDAL also reads them map exactly what the example maps:
+// the strata grid with every value on one line and tabs in its header, an
+// auxiliary grid wrapped at seven values a line across its rows.
+TEST(BatchRun, GridLayoutsGdalReadsMapLikeTheExample)
+{
+    Demo plain, laid;
+    const auto relaid = [&](const char* grid, bool tabs, std::size_t perLine) {
+        const std::vector<std::string> lines = test::readLines(plain.tmp / grid);
+        std::string text;
+        for (std::size_t i = 0; i < 6; ++i) {
+            std::string header = lines[i];
+            if (tabs)
+                header.replace(header.find(' '), 1, "\t");
+            text += header + "\r\n";
+        }
+        std::size_t n = 0;
+        for (std::size_t i = 6; i < lines.size(); ++i)
+            for (const std::string& value : splitFields(lines[i], ' '))
+                if (!value.empty())
+                    text += value + (++n % perLine == 0 ? "\r\n" : " ");
+        laid.tmp.write(grid, text + "\r\n");
+    };
+    relaid("strata.asc", true, 1'000'000);
+    relaid("elevation.asc", false, 7);
+    std::string err;
+    ASSERT_EQ(plain.run({"--missing", "-9999", "--quiet", "--keep", "piezometers.csv"}, &err), 0) << err;
+    ASSERT_EQ(laid.run({"--missing", "-9999", "--quiet", "--keep", "piezometers.csv"}, &err), 0) << err;
+    for (const char* file : {"data.csv", "Selectie.txt", "MHW_R.asc", "SDMHW_R.asc", "MSW_R.asc", "SDMSW_R.asc",
+                             "MLW_R.asc", "SDMLW_R.asc", "Session 1 normres.csv"})
+        EXPECT_EQ(test::readFile(laid.tmp / file), test::readFile(plain.tmp / file)) << file;
+}
+
 TEST(BatchRun, AGridLibraryThatDoesNotBindStopsTheRunUntouched)
 {
     Demo d;
