@@ -22,6 +22,10 @@ extern "C" {
 AVGRIDIO_API std::int32_t GridExists(const char16_t* name);
 // 1 when the name opens as a single-band raster with square, north-up cells.
 AVGRIDIO_API std::int32_t CellLyrExists(const char16_t* name);
+// Why CellLyrExists refuses the name ("the raster is rotated; ..."): the
+// reason as zero-terminated text in `text` (at most `size` bytes with its
+// terminator) and 1; 0 when the name opens as a layer. Our own addition.
+AVGRIDIO_API std::int32_t GridRefusal(const char16_t* name, char* text, std::int32_t size);
 // Opens the layer; returns its handle (0 or above), or -1. cellType: 1 for an
 // integer band (8, 16 or 32 bits), 2 otherwise. `mode` and `ioType` are kept
 // and otherwise unused.

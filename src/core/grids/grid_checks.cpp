@@ -101,7 +101,11 @@ bool readLibraryProps(const GridEntryPoints& f, const std::string& name, const s
 {
     const std::u16string n = gridName16(path);
     if (f.CellLyrExists(n.c_str()) != 1) {
-        errors += name + kNoLayer + kCrLf;
+        // The library says why, where it can: a rotated, south-up or
+        // multi-band raster is no layer it reads.
+        char why[512] = {};
+        const bool told = f.GridRefusal && f.GridRefusal(n.c_str(), why, sizeof why) == 1;
+        errors += name + kNoLayer + (told ? std::string(" ") + why + ";" : std::string()) + kCrLf;
         return false;
     }
     std::int32_t cellType = 0;

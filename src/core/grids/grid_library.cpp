@@ -59,8 +59,10 @@ std::string bindAll(const LibraryLoader& lib, GridEntryPoints& fn)
     bind("CellLyrSetIO", fn.CellLyrSetIO, " CellLyrSetIO cannot be attached;");
     bind("GetWindowCell", fn.GetWindowCell, " GetWindowCell cannot be attached;");
     bind("CellLyrGetIO", fn.CellLyrGetIO, " CellLyrGetIO cannot be attached;");
-    // Our own row reading is optional: without it only mapping is refused.
+    // Our own additions are optional: without the row reading only mapping
+    // is refused, without the refusal's reason a raster is refused unexplained.
     bindOne(lib, "GetWindowRowFloat", fn.GetWindowRowFloat);
+    bindOne(lib, "GridRefusal", fn.GridRefusal);
     return missing;
 }
 

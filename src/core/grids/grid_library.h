@@ -11,7 +11,8 @@
 namespace tolvar {
 
 // The entry points of the grid-access library, bound by name; nullptr until
-// bound. GetWindowRowFloat is our own addition for reading whole rows.
+// bound. GetWindowRowFloat (reading whole rows) and GridRefusal (why a raster
+// is refused) are our own additions.
 struct GridEntryPoints {
     decltype(&::CellLyrExists) CellLyrExists = nullptr;
     decltype(&::DescribeGridDbl) DescribeGridDbl = nullptr;
@@ -33,6 +34,7 @@ struct GridEntryPoints {
     decltype(&::GetWindowCell) GetWindowCell = nullptr;
     decltype(&::CellLyrGetIO) CellLyrGetIO = nullptr;
     decltype(&::GetWindowRowFloat) GetWindowRowFloat = nullptr;
+    decltype(&::GridRefusal) GridRefusal = nullptr;
 };
 
 // The default names of the three libraries, used without a location file:
