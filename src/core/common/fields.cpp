@@ -66,17 +66,6 @@ std::size_t parseRecord(std::string_view text, std::size_t pos, char delimiter, 
     }
 }
 
-std::vector<std::vector<std::string>> parseRecords(std::string_view text, char delimiter, bool collapse)
-{
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> fields;
-    for (std::size_t pos = 0; pos < text.size();) {
-        pos = parseRecord(text, pos, delimiter, collapse, fields);
-        records.push_back(fields);
-    }
-    return records;
-}
-
 std::vector<std::string> splitFields(std::string_view line, char delimiter)
 {
     std::vector<std::string> fields;

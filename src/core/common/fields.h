@@ -21,11 +21,6 @@ namespace tolvar {
 std::size_t parseRecord(std::string_view text, std::size_t pos, char delimiter, bool collapse,
                         std::vector<std::string>& fields);
 
-// Every record of a text; an empty text has none, and a line end at the
-// very end closes the last record (a second one adds an empty record).
-std::vector<std::vector<std::string>> parseRecords(std::string_view text, char delimiter,
-                                                   bool collapse = false);
-
 // Splits one line at `delimiter` by the rules above.
 std::vector<std::string> splitFields(std::string_view line, char delimiter);
 

@@ -75,15 +75,18 @@ void readSemicolonTable(const std::filesystem::path& path, int freeColumns, Text
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
         throw IoError(path.string(), "reading the file failed");
-    const std::vector<std::vector<std::string>> records = parseRecords(text, ';');
-    if (records.empty())
+    if (text.empty())
         throw IoError(path.string(), "the file is empty");
-    const int m = countLeadingFields(records.front());
-    table.resize(m + freeColumns, static_cast<int>(records.size()));
-    for (std::size_t p = 0; p < records.size(); ++p) {
-        const std::vector<std::string>& fields = records[p];
-        for (int k = 0; k < m && at(k) < fields.size(); ++k)
-            table.cell(k + freeColumns, static_cast<int>(p)) = fields[at(k)];
+    table.rows.clear();
+    std::vector<std::string> fields;
+    std::size_t m = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        pos = parseRecord(text, pos, ';', false, fields);
+        if (table.rows.empty())
+            m = at(countLeadingFields(fields));
+        std::vector<std::string>& row = table.rows.emplace_back(m + at(freeColumns));
+        for (std::size_t k = 0; k < m && k < fields.size(); ++k)
+            row[k + at(freeColumns)] = std::move(fields[k]);
     }
 }
 

@@ -350,16 +350,6 @@ GridBodyReader::GridBodyReader(std::istream& in, std::string fileName, std::int6
     values_.skipHeader();
 }
 
-std::optional<double> GridBodyReader::next()
-{
-    if (column_ >= ncols_ && !nextRow())
-        return std::nullopt;
-    const auto value = values_.readValue();
-    if (value)
-        ++column_;
-    return value;
-}
-
 bool GridBodyReader::skip(std::int64_t count)
 {
     const std::int64_t skipped = values_.skipValues(count);

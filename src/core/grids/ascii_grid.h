@@ -125,8 +125,19 @@ public:
     int cellType() const { return cellType_; }
     bool rowsOnLines() const { return rowsOnLines_; }
     // The next value of the current row (after its last one, the first of the
-    // next row); empty at the end of the file.
-    std::optional<double> next();
+    // next row) into `value`; false at the end of the file. (A flag and a
+    // number, not an optional: this is the mapping's innermost call.)
+    bool next(double& value)
+    {
+        if (column_ >= ncols_ && !nextRow())
+            return false;
+        const std::optional<double> read = values_.readValue();
+        if (!read)
+            return false;
+        ++column_;
+        value = *read;
+        return true;
+    }
     // Skips `count` values of the current row; false at the end of the file.
     bool skip(std::int64_t count);
     // On to the first value of the next row; false when the file ends first.

@@ -156,10 +156,10 @@ double AsciiGridSampler::lookup(double x, double y)
     if (curCol_ < col) {
         if (curCol_ + 1 < col && !r.skip(col - curCol_ - 1))
             return z_ = MissingValueCode;
-        const auto value = r.next();
-        if (!value)
+        double value = 0;
+        if (!r.next(value))
             return z_ = MissingValueCode;
-        z_ = *value;
+        z_ = value;
         curCol_ = col;
     }
     if (isMissingSample(z_, header_.nodata))

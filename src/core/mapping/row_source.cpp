@@ -12,10 +12,10 @@ AsciiRowSource::AsciiRowSource(const std::filesystem::path& path, std::int64_t n
 
 double AsciiRowSource::next()
 {
-    const auto value = reader_.next();
-    if (!value)
+    double value = 0;
+    if (!reader_.next(value))
         throw IoError(name_, "the grid holds fewer values than its header declares");
-    return *value;
+    return value;
 }
 
 void AsciiRowSource::nextRow()

@@ -139,21 +139,22 @@ TEST_P(GridLayout, RowsReadAlikeWhateverTheLines)
     EXPECT_EQ(reader.rowsOnLines(), c.rowsOnLines);
     EXPECT_EQ(reader.cellType(), c.cellType);
     std::vector<double> values;
+    double value = 0;
     for (std::int64_t r = 0; r < c.nrows; ++r) {
         for (int col = 0; col < 3; ++col)
-            values.push_back(reader.next().value_or(-1));
+            values.push_back(reader.next(value) ? value : -1);
         reader.nextRow();
     }
     std::vector<double> expected(static_cast<std::size_t>(3 * c.nrows));
     std::iota(expected.begin(), expected.end(), 1.0);
     EXPECT_EQ(values, expected);
-    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.next(value));
 
     // Without row ends the values run on from one row into the next.
     std::istringstream again(gridText(c));
     GridBodyReader running(again, "g.asc", 3, c.nrows);
     for (double v : expected)
-        EXPECT_EQ(running.next(), v);
+        EXPECT_TRUE(running.next(value) && value == v) << v;
 }
 
 TEST_P(GridLayout, SampledCellsAreTheCellsOfTheirRows)

@@ -23,6 +23,17 @@ std::string utf16(std::u16string_view text, bool bigEndian)
     return bytes;
 }
 
+// Every record of a text; an empty text has none, and a line end at the
+// very end closes the last record (a second one adds an empty record).
+std::vector<std::vector<std::string>> parseRecords(std::string_view text, char delimiter, bool collapse = false)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> fields;
+    for (std::size_t pos = 0; pos < text.size();)
+        records.push_back((pos = parseRecord(text, pos, delimiter, collapse, fields), fields));
+    return records;
+}
+
 struct SepCase {
     const char* name;
     const char* title;
