@@ -33,13 +33,12 @@ void appendUtf8(std::string& out, char32_t c)
 }
 
 // The length of the well-formed UTF-8 sequence of more than one byte that
-// starts at `at`, or 0 when none does.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t at)
+// starts at `at` (its character in `c`), or 0 when none does.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t at, char32_t& c)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 0;
-    char32_t c = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         c = lead & 0x1F;
@@ -85,12 +84,13 @@ std::optional<unsigned char> singleByteOf(char32_t character)
 
 bool isUtf8(std::string_view text)
 {
+    char32_t c = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        const std::size_t length = utf8SequenceAt(text, i);
+        const std::size_t length = utf8SequenceAt(text, i, c);
         if (length == 0)
             return false;
         i += length;
@@ -98,23 +98,26 @@ bool isUtf8(std::string_view text)
     return true;
 }
 
+std::u32string textCharacters(std::string_view text)
+{
+    std::u32string characters;
+    characters.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        char32_t c = byte;
+        const std::size_t length = byte < 0x80 ? 1 : utf8SequenceAt(text, i, c);
+        characters += length ? c : singleByteCharacter(byte);
+        i += length ? length : 1;
+    }
+    return characters;
+}
+
 std::string displayUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            ++i;
-        } else if (const std::size_t length = utf8SequenceAt(text, i)) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            appendUtf8(out, singleByteCharacter(byte));
-            ++i;
-        }
-    }
+    for (const char32_t c : textCharacters(text))
+        appendUtf8(out, c);
     return out;
 }
 

@@ -17,6 +17,10 @@ std::optional<unsigned char> singleByteOf(char32_t character);
 // Whether a text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isUtf8(std::string_view text);
 
+// The characters of a text: each UTF-8 sequence the one character it
+// encodes, every other byte its single-byte character.
+std::u32string textCharacters(std::string_view text);
+
 // A text of the program as UTF-8, for a terminal or a window: every sequence
 // that is already UTF-8 (a file name, a title from a UTF-8 point file) stays
 // as it is; every other byte is read as a single-byte character. ASCII text

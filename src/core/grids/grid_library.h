@@ -101,7 +101,8 @@ enum class GridFileChoice;
 bool attachGridChoice(Registry& registry, int slot, const std::string& path, GridFileChoice fileType,
                       GridLibraryBinding& library, const WorkDir& dir, Feedback& fb);
 
-// A grid name for the library: UTF-8 when it is valid UTF-8, else Latin-1.
+// A grid name for the library: its UTF-8 sequences as their characters, any
+// other byte as its single-byte character.
 std::u16string gridName16(const std::string& name);
 
 // The texts of the binding and the attach; the error line of a library grid

@@ -34,6 +34,23 @@ const char* kAux =
     "ncols 4\r\nnrows 3\r\nxllcorner 1000\r\nyllcorner 2000\r\ncellsize 10\r\nNODATA_value -9999\r\n"
     "1.5 2.5 3.5 4.5\r\n5.5 -9999 7.5 8.5\r\n9.5 10.5 11.5 12.5\r\n";
 
+// A strata grid and one auxiliary grid of the working directory, checked as
+// "Start regression" checks them.
+struct CheckedGrids {
+    Registry registry;
+    GridPropsTable props;
+    GroupMembershipTable membership;
+
+    bool check(const WorkDir& dir, const char* strata, const char* aux, Feedback& fb)
+    {
+        registry.startUp();
+        registry.attachBatchGrid(0, strata);
+        registry.attachBatchGrid(1, aux);
+        InitGridProps(props);
+        return checkGrids(dir, registry, props, membership, fb);
+    }
+};
+
 TEST(Sampling, SortsSamplesAndWritesDataAndScatterFiles)
 {
     test::TempDir tmp;
@@ -43,15 +60,11 @@ TEST(Sampling, SortsSamplesAndWritesDataAndScatterFiles)
     tmp.write("strata.asc", kStrata);
     tmp.write("aux1.asc", kAux);
 
-    Registry registry;
-    registry.startUp();
-    registry.attachBatchGrid(0, "strata.asc");
-    registry.attachBatchGrid(1, "aux1.asc");
-    GridPropsTable props;
-    InitGridProps(props);
     test::RecordingFeedback fb;
-    GroupMembershipTable membership;
-    ASSERT_TRUE(checkGrids(dir, registry, props, membership, fb));
+    CheckedGrids grids;
+    ASSERT_TRUE(grids.check(dir, "strata.asc", "aux1.asc", fb));
+    const Registry& registry = grids.registry;
+    const GridPropsTable& props = grids.props;
 
     SamplingState state;
     state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
@@ -108,18 +121,12 @@ TEST(Sampling, QuotedCellsReachTheSampleTableUnshifted)
                                                 "2;\"two\r\nlines\";1005;2005;40;\r\n"
                                                 "3;plain;1035;2015;60;\r\n");
     tmp.write("strata.asc", kStrata);
-    Registry registry;
-    registry.startUp();
-    registry.attachBatchGrid(0, "strata.asc");
-    registry.attachBatchGrid(1, "strata.asc");
-    GridPropsTable props;
-    InitGridProps(props);
-    GroupMembershipTable membership;
-    ASSERT_TRUE(checkGrids(dir, registry, props, membership, fb));
+    CheckedGrids grids;
+    ASSERT_TRUE(grids.check(dir, "strata.asc", "strata.asc", fb));
     SamplingState state;
     state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
     ASSERT_EQ(state.NoXY, 3);
-    sampleGrids(dir, registry, props, state, fb);
+    sampleGrids(dir, grids.registry, grids.props, state, fb);
     EXPECT_EQ(state.SampleTable.row(1), (std::vector<std::string>{"  1015.00", "  2025.00", "1", "Dijk;3, \"oost\"",
                                                                    "1015", "2025", "50", "         1", "         1"}));
     EXPECT_EQ(state.SampleTable.cell(3, 3), "two\r\nlines");
@@ -197,18 +204,12 @@ TEST_P(GridEdge, PointsOutsideTheHalfOpenExtentAreMissing)
     // Every cell holds 10 × its row + its column.
     tmp.write("strata.asc", "ncols 4\r\nnrows 3\r\nxllcorner 1000\r\nyllcorner 2000\r\ncellsize 10\r\n"
                             "NODATA_value -9999\r\n11 12 13 14\r\n21 22 23 24\r\n31 32 33 34\r\n");
-    Registry registry;
-    registry.startUp();
-    registry.attachBatchGrid(0, "strata.asc");
-    registry.attachBatchGrid(1, "strata.asc");
-    GridPropsTable props;
-    InitGridProps(props);
     test::RecordingFeedback fb;
-    GroupMembershipTable membership;
-    ASSERT_TRUE(checkGrids(dir, registry, props, membership, fb));
+    CheckedGrids grids;
+    ASSERT_TRUE(grids.check(dir, "strata.asc", "strata.asc", fb));
     SamplingState state;
     state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
-    sampleGrids(dir, registry, props, state, fb);
+    sampleGrids(dir, grids.registry, grids.props, state, fb);
     EXPECT_EQ(toskim2(state.SampleTable.cell(state.FirstSampledColumn, 1)), GetParam().strata);
     EXPECT_EQ(toskim2(state.SampleTable.cell(state.FirstSampledColumn + 1, 1)), GetParam().strata);
 }
