@@ -82,7 +82,7 @@ void BM_AsciiRows(benchmark::State& state)
 {
     Grids& g = grids();
     for (auto _ : state) {
-        tolvar::AsciiRowSource source(g.dir / "aux.asc");
+        tolvar::AsciiRowSource source(g.dir / "aux.asc", g.side, g.side);
         benchmark::DoNotOptimize(readAll(source, g.side));
     }
     state.SetItemsProcessed(state.iterations() * g.side * g.side);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -201,16 +202,39 @@ bool isIntegerType(GDALDataType t)
     return t == GDT_Byte || t == GDT_UInt16 || t == GDT_Int16 || t == GDT_Int32;
 }
 
+// Why a raster is not one band of square, north-up cells; empty when it is.
+std::string refusalOf(GDALDatasetH ds)
+{
+    const int bands = GDALGetRasterCount(ds);
+    if (bands != 1)
+        return "the raster has " + std::to_string(bands) +
+               " bands; only single-band rasters can be read (gdal_translate -b takes one band)";
+    double gt[6];
+    if (GDALGetGeoTransform(ds, gt) != CE_None)
+        return "the raster has no georeferencing";
+    if (gt[2] != 0.0 || gt[4] != 0.0)
+        return "the raster is rotated; only north-up rasters can be read (gdalwarp makes one)";
+    if (gt[5] > 0.0)
+        return "the raster is south-up; only north-up rasters can be read (gdalwarp makes one)";
+    if (gt[1] <= 0.0)
+        return "the raster's columns run from east to west (gdalwarp turns them)";
+    if (gt[1] != -gt[5]) {
+        char sides[64];
+        std::snprintf(sides, sizeof sides, "%g by %g", gt[1], -gt[5]);
+        return std::string("the raster's cells are not square (") + sides + "; gdalwarp -tr makes them square)";
+    }
+    if (GDALGetRasterXSize(ds) < 1 || GDALGetRasterYSize(ds) < 1)
+        return "the raster has no cells";
+    return {};
+}
+
 // Square, north-up cells of one band; false for anything else.
 bool geometryOf(GDALDatasetH ds, Geometry& geo)
 {
-    if (GDALGetRasterCount(ds) != 1)
+    if (!refusalOf(ds).empty())
         return false;
     double gt[6];
-    if (GDALGetGeoTransform(ds, gt) != CE_None)
-        return false;
-    if (gt[2] != 0.0 || gt[4] != 0.0 || gt[1] <= 0.0 || gt[1] != -gt[5])
-        return false;
+    GDALGetGeoTransform(ds, gt);
     geo.cols = GDALGetRasterXSize(ds);
     geo.rows = GDALGetRasterYSize(ds);
     geo.cellSize = gt[1];
@@ -291,6 +315,30 @@ std::int32_t CellLyrExists(const char16_t* name)
     const bool ok = geometryOf(ds, geo);
     GDALClose(ds);
     return ok ? 1 : 0;
+}
+
+std::int32_t GridRefusal(const char16_t* name, char* text, std::int32_t size)
+{
+    if (fails("GridRefusal") || !text || size < 1)
+        return 0;
+    setUp();
+    // Refused for what the file is (a virtual raster named .tif), or opened
+    // and refused for its layout; a file GDAL cannot open at all has no
+    // reason here, so the caller keeps its own words.
+    const std::string path = utf8(name);
+    std::string why = refusalOf(path);
+    if (why.empty()) {
+        if (GDALDatasetH ds = openRaster(path)) {
+            why = refusalOf(ds);
+            GDALClose(ds);
+        }
+    }
+    if (why.empty())
+        return 0;
+    const std::size_t n = std::min(why.size(), static_cast<std::size_t>(size - 1));
+    why.copy(text, n);
+    text[n] = '\0';
+    return 1;
 }
 
 std::int32_t CellLayerOpen(const char16_t* name, std::int32_t, std::int32_t ioType, std::int32_t* cellType,
@@ -547,20 +595,6 @@ std::int32_t DescribeGridDbl(const char16_t* name, double* cellSize, std::int32_
         box[1] = geo.yll;
         box[2] = geo.xur;
         box[3] = geo.yur;
-    }
-    return 1;
-}
-
-std::int32_t GridOpenRefusal(const char16_t* name, char* text, std::int32_t size)
-{
-    setUp();
-    const std::string reason = refusalOf(utf8(name));
-    if (reason.empty())
-        return 0;
-    if (text && size > 0) {
-        const std::size_t n = std::min(reason.size(), static_cast<std::size_t>(size) - 1);
-        std::memcpy(text, reason.data(), n);
-        text[n] = '\0';
     }
     return 1;
 }

@@ -22,6 +22,14 @@ extern "C" {
 AVGRIDIO_API std::int32_t GridExists(const char16_t* name);
 // 1 when the name opens as a single-band raster with square, north-up cells.
 AVGRIDIO_API std::int32_t CellLyrExists(const char16_t* name);
+// Every name opens with the driver of its file type only (a directory or
+// hdr.adf: ESRI grid; .tif/.tiff: GeoTIFF; .img: Erdas Imagine) and never
+// reaches the network. Why GridExists or CellLyrExists refuses the name ("is a
+// Virtual Raster (VRT), not a GeoTIFF", "the raster is rotated; ..."): the
+// reason as zero-terminated text in `text` (at most `size` bytes with its
+// terminator) and 1; 0 when the name opens as a layer, or when GDAL cannot
+// open it at all. Our own addition.
+AVGRIDIO_API std::int32_t GridRefusal(const char16_t* name, char* text, std::int32_t size);
 // Opens the layer; returns its handle (0 or above), or -1. cellType: 1 for an
 // integer band (8, 16 or 32 bits), 2 otherwise. `mode` and `ioType` are kept
 // and otherwise unused.
@@ -60,12 +68,6 @@ AVGRIDIO_API std::int32_t GetWindowCell(std::int32_t layer, std::int32_t col, st
 // for the single-cell reads. Our own addition for mapping row by row.
 AVGRIDIO_API std::int32_t GetWindowRowFloat(std::int32_t layer, std::int32_t row, double* values,
                                             std::int32_t count);
-// Every name opens with the driver of its file type only (a directory or
-// hdr.adf: ESRI grid; .tif/.tiff: GeoTIFF; .img: Erdas Imagine) and never
-// reaches the network. 1 when the name is refused for that, with the reason
-// ("is a Virtual Raster (VRT), not a GeoTIFF") written zero-terminated to
-// `text` (at most `size` bytes); 0 otherwise. Our own addition.
-AVGRIDIO_API std::int32_t GridOpenRefusal(const char16_t* name, char* text, std::int32_t size);
 }
 
 // The missing value of integer layers.

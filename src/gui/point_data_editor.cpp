@@ -184,7 +184,7 @@ TfrmBUISDATA::TfrmBUISDATA(Dialogs& dialogs, const WorkDir& workDir, QWidget* pa
         grid->addWidget(list, role + 1, 1);
         connect(list, &QComboBox::editTextChanged, this, [this, role](const QString& text) {
             if (!filling_)
-                editor_.roleTexts[at(role)] = ss(text);
+                editor_.roleTexts[at(role)] = cells_.typed(text);
         });
     }
     roleLists[kSTRATA]->setToolTip(QString::fromLatin1(kStrataTip));
@@ -316,7 +316,7 @@ void TfrmBUISDATA::activate()
     fillDelimiterChoice({});
     editor_.open();
     showTransformState();
-    edtMIS->setText(qs(editor_.state.missingCode));
+    edtMIS->setText(cells_.shown(editor_.state.missingCode));
     aborted_ = false;
     btbttnEXITSTAMBUIS->show();
     grpbxKOLOM->hide();
@@ -411,30 +411,32 @@ void TfrmBUISDATA::showTable()
 {
     filling_ = true;
     const PointDataSet& data = editor_.data;
+    cells_ = CellText(allCellsUtf8(data));
     strgrdSTAMBUIS->clear();
     strgrdSTAMBUIS->setColumnCount(data.colCount());
     strgrdSTAMBUIS->setRowCount(data.rowCount() - 1);
     QStringList titles;
     for (int c = 0; c < data.colCount(); ++c)
-        titles << qs(data.cell(c, 0));
+        titles << cells_.shown(data.cell(c, 0));
     strgrdSTAMBUIS->setHorizontalHeaderLabels(titles);
     for (int r = 1; r < data.rowCount(); ++r)
         for (int c = 0; c < data.colCount(); ++c)
-            strgrdSTAMBUIS->setItem(r - 1, c, new QTableWidgetItem(qs(data.cell(c, r))));
+            strgrdSTAMBUIS->setItem(r - 1, c, new QTableWidgetItem(cells_.shown(data.cell(c, r))));
     filling_ = false;
 }
 
 void TfrmBUISDATA::showLists()
 {
     filling_ = true;
+    cells_ = CellText(allCellsUtf8(editor_.data));
     QStringList items;
     for (const std::string& item : editor_.listItems)
-        items << qs(item);
+        items << cells_.shown(item);
     for (int role = 0; role < kPointRoleCount; ++role) {
         QComboBox* list = roleLists[at(role)];
         list->clear();
         list->addItems(items);
-        list->setEditText(qs(editor_.roleTexts[at(role)]));
+        list->setEditText(cells_.shown(editor_.roleTexts[at(role)]));
     }
     filling_ = false;
 }
@@ -455,7 +457,7 @@ void TfrmBUISDATA::cellEdited(int row, int column)
     if (filling_)
         return;
     if (QTableWidgetItem* item = strgrdSTAMBUIS->item(row, column))
-        editor_.data.cell(column, row + 1) = ss(item->text());
+        editor_.data.cell(column, row + 1) = cells_.typed(item->text());
 }
 
 int TfrmBUISDATA::currentRecordRow() const
@@ -507,9 +509,9 @@ void TfrmBUISDATA::runMenu(int item)
 
 void TfrmBUISDATA::btbttnMISClick()
 {
-    editor_.state.missingCode = ss(edtMIS->text());
+    editor_.state.missingCode = cells_.typed(edtMIS->text());
     editor_.applyMissingCode();
-    edtMIS->setText(qs(editor_.state.missingCode));
+    edtMIS->setText(cells_.shown(editor_.state.missingCode));
     showTable();
 }
 
@@ -517,13 +519,12 @@ void TfrmBUISDATA::btbttnEXITSTAMBUISClick()
 {
     // The log tells from the field whether missing data were marked; a code
     // typed but never applied would enter the regressions as an observation.
-    editor_.state.missingCode = ss(edtMIS->text());
+    editor_.state.missingCode = cells_.typed(edtMIS->text());
     if (editor_.missingCodePending() &&
         dialogs_.question(this, QString::fromLatin1(kApplyFirst).arg(edtMIS->text())))
         btbttnMISClick();
     for (int role = 0; role < kPointRoleCount; ++role)
-        editor_.roleTexts[at(role)] =
-            ss(roleLists[at(role)]->currentText());
+        editor_.roleTexts[at(role)] = cells_.typed(roleLists[at(role)]->currentText());
     try {
         columns_ = editor_.ready(workDir_, feedback_);
     } catch (const IoError& e) {

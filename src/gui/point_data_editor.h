@@ -90,6 +90,7 @@ private:
     QString okHint_;
     bool aborted_ = false;
     bool filling_ = false;
+    CellText cells_;  // how the table's cells are shown and typed
     bool autoActivate_ = true;
     PointColumns columns_;
 };

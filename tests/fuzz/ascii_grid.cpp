@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::istringstream values(text);
         GridValueReader reader(values, "grid.asc");
         reader.skipHeader();
-        std::string line;
-        if (reader.readLine(line))
-            (void)cellTypeFromLine(line);
+        (void)reader.scanLine();
         while (reader.readValue()) {
         }
     });
@@ -45,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     fuzz::expectOnlyIoError([&] {
         const GridHeader header = readGridHeaderFile(file);
-        AsciiRowSource rows(file);
+        AsciiRowSource rows(file, header.ncols, header.nrows);
         const std::int64_t nrows = std::min<std::int64_t>(header.nrows, 64);
         const std::int64_t ncols = std::min<std::int64_t>(header.ncols, 64);
         for (std::int64_t r = 0; r < nrows; ++r) {

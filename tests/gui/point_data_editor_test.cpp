@@ -147,6 +147,50 @@ TEST(TfrmBUISDATA, WithoutAReadableFileOnlyTheAbortButtonIsOffered)
     }
 }
 
+// A point file in a folder whose name goes beyond Latin-1: its titles beyond
+// ASCII show as the letters they are, whether the file is UTF-8 or
+// single-byte, and reach temp.txt with the bytes the file holds; a typed
+// cell takes the table's encoding.
+TEST(TfrmBUISDATA, TitlesBeyondAsciiAreShownAndKeptByteForByte)
+{
+    for (const bool utf8 : {true, false}) {
+        EditorFixture f;
+        const auto folder = f.tmp / "Zee\xC3\xABn \xC5\x82";
+        std::filesystem::create_directory(folder);
+        const std::string e = utf8 ? "\xC3\xAB" : "\xEB";
+        f.tmp.write("Zee\xC3\xABn \xC5\x82/points.csv", "Nr;X;Y;MHW " + e + "\r\n1;155030;463990;40\r\n");
+        f.chosen = QString::fromUtf8((folder / "points.csv").string());
+        f.window.show();
+        f.window.activate();
+        ASSERT_TRUE(f.dialogs.messages.empty()) << utf8;
+        QTest::mouseClick(f.window.btbttnOKLEES, Qt::LeftButton);
+        ASSERT_TRUE(f.table()->isVisible()) << utf8;
+        EXPECT_EQ(f.table()->horizontalHeaderItem(3)->text(), QString::fromUtf8("MHW \xC3\xAB"));
+        EXPECT_EQ(f.window.roleLists[kMHW]->currentText(), QString::fromUtf8("MHW \xC3\xAB"));
+        f.table()->setItem(0, 0, new QTableWidgetItem(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")));
+        EXPECT_EQ(f.window.editor().data.cell(0, 1), utf8 ? "\xC3\xA9\xE2\x82\xAC" : "\xE9\x80");
+        QTest::mouseClick(f.window.btbttnEXITSTAMBUIS, Qt::LeftButton);
+        EXPECT_EQ(f.window.result(), QDialog::Accepted);
+        EXPECT_EQ(test::readLines(f.tmp / "temp.txt").front(), "3 MHW " + e);
+    }
+}
+
+// The program's single-byte texts and the UTF-8 file names in a message show
+// as the characters they stand for; what the user types goes back as UTF-8.
+TEST(GuiText, CoreTextsAreShownAsTheirCharacters)
+{
+    EXPECT_EQ(qs("Manual attach of 3 DLL\xB4s is needed."), QString::fromUtf8("Manual attach of 3 DLL\xC2\xB4s is needed."));
+    EXPECT_EQ(qs("<Zee\xC3\xABn.asc> not found;"), QString::fromUtf8("<Zee\xC3\xABn.asc> not found;"));
+    EXPECT_EQ(ss(QString::fromUtf8("/data/\xC5\x81\xC3\xB3" "d\xC5\xBA.asc")), "/data/\xC5\x81\xC3\xB3" "d\xC5\xBA.asc");
+    const CellText single(false), utf8(true);
+    for (int b = 0; b < 256; ++b) {
+        const std::string cell(1, static_cast<char>(b));
+        EXPECT_EQ(single.typed(single.shown(cell)), cell) << b;
+    }
+    EXPECT_EQ(single.typed(QString::fromUtf8("\xC5\x81")), "?");
+    EXPECT_EQ(utf8.typed(utf8.shown("Zee\xC3\xABn")), "Zee\xC3\xABn");
+}
+
 TEST(TfrmBUISDATA, HintsAndTransformButtons)
 {
     EditorFixture f;

@@ -1,5 +1,6 @@
 #include "batch/batch_feedback.h"
 #include "common/index.h"
+#include "common/text_encoding.h"
 
 #include <iomanip>
 
@@ -12,7 +13,8 @@ void BatchFeedback::message(const std::string& text)
     for (char c : text)
         if (c != '\r')
             plain += c;
-    err_ << plain << "\n";
+    // The program's texts are single-byte; a terminal reads UTF-8.
+    err_ << displayUtf8(plain) << "\n";
     ++messages;
 }
 
@@ -29,7 +31,7 @@ void BatchFeedback::progress(double actueel, double maxi, const Stage& stage)
         const int filled = percent / 4;
         err_ << "\r[" << std::string(at(filled), '#')
              << std::string(static_cast<std::size_t>(25 - filled), ' ') << "] " << std::setw(3)
-             << percent << "% " << label << "\x1b[K" << std::flush;
+             << percent << "% " << displayUtf8(label) << "\x1b[K" << std::flush;
         barOpen_ = true;
     } else {
         // Plain lines: at the start, every tenth and the end of a stage.
@@ -37,7 +39,7 @@ void BatchFeedback::progress(double actueel, double maxi, const Stage& stage)
             return;
         if (txt == lastText_ && percent == lastPercent_)
             return;
-        err_ << std::setw(3) << percent << "% " << label << "\n";
+        err_ << std::setw(3) << percent << "% " << displayUtf8(label) << "\n";
     }
     lastPercent_ = percent;
     lastText_ = txt;

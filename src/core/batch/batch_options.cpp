@@ -37,7 +37,10 @@ std::string batchUsage()
            "  --collapse           treat consecutive delimiters as one\n"
            "  --column ROLE=TITLE  the column of a role (MHW SDMHW MSW SDMSW MLW SDMLW\n"
            "                       STRATA X Y); repeatable; overrides the proposal\n"
-           "  --missing CODE       replace this missing-data code by \"missing\"\n"
+           "  --decimal-comma      replace each comma by a decimal point (after the\n"
+           "                       fields are split; titles too)\n"
+           "  --missing CODE       replace this missing-data code by \"missing\" (a number\n"
+           "                       matches however it is written: -9999.0, -9.999E+03)\n"
            "Regression:\n"
            "  --mxw LIST           comma-separated subset of MHW,MSW,MLW (default: every\n"
            "                       MxW that has a column)\n"
@@ -87,7 +90,8 @@ struct FlagOption {
     bool BatchRequest::*field;
 };
 constexpr FlagOption kFlagOptions[] = {
-    {"--collapse", &BatchRequest::collapse},       {"--unweighted", &BatchRequest::unweighted},
+    {"--collapse", &BatchRequest::collapse},       {"--decimal-comma", &BatchRequest::decimalComma},
+    {"--unweighted", &BatchRequest::unweighted},
     {"--no-maps", &BatchRequest::noMaps},          {"--no-order-check", &BatchRequest::noOrderCheck},
     {"--no-residuals", &BatchRequest::noResiduals}, {"--keep", &BatchRequest::keep},
     {"--quiet", &BatchRequest::quiet},             {"--krige", &BatchRequest::krige},

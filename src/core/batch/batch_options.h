@@ -21,6 +21,7 @@ struct BatchRequest {
     std::string pointFile;
     std::optional<char> delimiter;
     bool collapse = false;
+    bool decimalComma = false;  // --decimal-comma: every comma of the point data becomes a point
     std::vector<std::pair<int, std::string>> columns;  // role, title
     std::optional<std::string> missingCode;
     std::optional<PerMxw<bool>> mxw;

@@ -9,10 +9,13 @@
 #include "batch/batch_feedback.h"
 #include "common/io_error.h"
 #include "common/number_format.h"
+#include "common/text_encoding.h"
 #include "grids/batch_start.h"
 #include "mapping/prediction_run.h"
 #include "pointdata/point_editor.h"
 #include "regression/regression_run.h"
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -85,8 +88,16 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
 
     editor.open();
     editor.sourceFile = pointFile.string();
-    const char delimiter = request.delimiter.value_or(bepaalsepFile(pointFile).preselectedDelimiter());
-    editor.read(pointFile, delimiter, request.collapse);
+    try {
+        const char delimiter = request.delimiter.value_or(bepaalsepFile(pointFile).preselectedDelimiter());
+        editor.read(pointFile, delimiter, request.collapse);
+    } catch (const IoError& e) {
+        throw BatchFailure{e.what()};
+    }
+    if (request.decimalComma) {
+        editor.replaceCommas();
+        editor.vulboxen();
+    }
     for (const auto& [role, title] : request.columns) {
         if (columnTitled(editor.data, title) < 0 && !title.empty())
             throw BatchFailure{"the point file has no column titled \"" + title + "\" (--column " +
@@ -118,13 +129,26 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     if (xColumn < 0 || yColumn < 0)
         throw BatchFailure{std::string("the point file has no ") + (xColumn < 0 ? "X" : "Y") +
                            " column: name it with --column " + (xColumn < 0 ? "X" : "Y") + "=TITLE"};
-    bool located = false;
-    for (int r = 1; r < editor.data.rowCount() && !located; ++r)
-        located = parseReal(editor.data.cell(xColumn, r)) && parseReal(editor.data.cell(yColumn, r));
-    if (!located)
-        throw BatchFailure{"no record of the point file has numeric X and Y values (columns \"" +
-                           editor.data.cell(xColumn, 0) + "\" and \"" + editor.data.cell(yColumn, 0) +
-                           "\"): check the delimiter (--delimiter) and the column roles (--column)"};
+    const auto number = [](std::string cell, bool commas) {
+        if (commas)
+            std::replace(cell.begin(), cell.end(), ',', '.');
+        return parseReal(cell).has_value();
+    };
+    const auto locatedRecord = [&](bool commas) {
+        for (int r = 1; r < editor.data.rowCount(); ++r)
+            if (number(editor.data.cell(xColumn, r), commas) && number(editor.data.cell(yColumn, r), commas))
+                return true;
+        return false;
+    };
+    if (!locatedRecord(false)) {
+        const std::string columns = " (columns \"" + editor.data.cell(xColumn, 0) + "\" and \"" +
+                                    editor.data.cell(yColumn, 0) + "\")";
+        if (locatedRecord(true))
+            throw BatchFailure{"the X and Y values of the point file are written with decimal commas" + columns +
+                               ": give --decimal-comma"};
+        throw BatchFailure{"no record of the point file has numeric X and Y values" + columns +
+                           ": check the delimiter (--delimiter) and the column roles (--column)"};
+    }
 
     // The maps must not overwrite an input, each other or an archive; the
     // residuals file, named after the session, is checked when it is known.
@@ -209,14 +233,14 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
             if (!mapping.noMaps)
                 for (Mxw m : kAllMxw)
                     if (mxw[m])
-                        out << "maps: " << mapping.outputNames[at(valueSlot(m))] << " "
-                            << mapping.outputNames[at(sdSlot(m))] << "\n";
+                        out << "maps: " << displayUtf8(mapping.outputNames[at(valueSlot(m))]) << " "
+                            << displayUtf8(mapping.outputNames[at(sdSlot(m))]) << "\n";
             if (!mapped.residualFile.empty())
-                out << "residuals: " << (workDir / mapped.residualFile).string() << "\n";
+                out << "residuals: " << displayUtf8((workDir / mapped.residualFile).string()) << "\n";
         }
     }
     if (!request.quiet)
-        out << "log: " << (workDir / state.log.fileName()).string() << "\n";
+        out << "log: " << displayUtf8((workDir / state.log.fileName()).string()) << "\n";
     if (request.keep) {
         state.log.close();
     } else {
@@ -226,7 +250,7 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
         if (!archived.complete())
             status = 2;
         if (!request.quiet && archived.made)
-            out << "archive: " << (workDir / archived.directory).string() << "\n";
+            out << "archive: " << displayUtf8((workDir / archived.directory).string()) << "\n";
     }
     return status;
 }
@@ -244,7 +268,7 @@ int runBatch(const BatchRequest& request, const fs::path& workDir, std::ostream&
         out << batchVersion();
         return 0;
     case BatchRequest::Kind::Error:
-        err << "tolvar-batch: " << request.error << "\n(tolvar-batch --help shows the options)\n";
+        err << "tolvar-batch: " << displayUtf8(request.error) << "\n(tolvar-batch --help shows the options)\n";
         return 1;
     case BatchRequest::Kind::Run:
         break;
@@ -254,14 +278,14 @@ int runBatch(const BatchRequest& request, const fs::path& workDir, std::ostream&
     try {
         return runSession(request, workDir, fb, canvases, out);
     } catch (const BatchFailure& f) {
-        err << "tolvar-batch: " << f.text << "\n";
+        err << "tolvar-batch: " << displayUtf8(f.text) << "\n";
         return 1;
     } catch (const IoError& e) {
-        err << "tolvar-batch: " << e.what() << "\n" << leftoverNote(workDir);
+        err << "tolvar-batch: " << displayUtf8(e.what()) << "\n" << displayUtf8(leftoverNote(workDir));
         return 2;
     } catch (const std::exception& e) {
         // A failure of the file system or the memory that no step foresaw.
-        err << "tolvar-batch: " << e.what() << "\n" << leftoverNote(workDir);
+        err << "tolvar-batch: " << displayUtf8(e.what()) << "\n" << displayUtf8(leftoverNote(workDir));
         return 2;
     }
 }

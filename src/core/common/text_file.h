@@ -56,9 +56,6 @@ std::string toskim2(const std::string& text);
 // A file opened for writing passes checkWritable first (no link, no device,
 // no second name of another file) and is marked as the program's.
 std::ifstream openForReading(const std::filesystem::path& path);
-// Steps over a UTF-8 byte-order mark at the current position, if there is one
-// (spreadsheets put it before the first title of a "CSV UTF-8" export).
-void skipUtf8Bom(std::istream& in);
 std::ofstream openForWriting(const std::filesystem::path& path, bool append = false);
 
 // Throws IoError when the stream has failed while writing.

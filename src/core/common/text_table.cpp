@@ -3,7 +3,10 @@
 #include "common/fields.h"
 #include "common/index.h"
 #include "common/io_error.h"
+#include "common/text_encoding.h"
 #include "common/text_file.h"
+
+#include <iterator>
 
 namespace tolvar {
 
@@ -55,20 +58,35 @@ void TextTable::removeColumn(int atCol)
         r.erase(r.begin() + atCol);
 }
 
+bool allCellsUtf8(const TextTable& table)
+{
+    for (const auto& row : table.rows)
+        for (const std::string& cell : row)
+            if (!isUtf8(cell))
+                return false;
+    return true;
+}
+
 // Reads a ";"-delimited file into a table: the column count from the title
-// line up to its first empty field, one row per line.
+// record up to its first empty field, one row per record.
 void readSemicolonTable(const std::filesystem::path& path, int freeColumns, TextTable& table)
 {
     std::ifstream in = openForReading(path);
-    const std::vector<std::string> lines = readAllLines(in);
-    if (lines.empty())
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw IoError(path.string(), "reading the file failed");
+    if (text.empty())
         throw IoError(path.string(), "the file is empty");
-    const int m = countLeadingFields(lines.front(), ';');
-    table.resize(m + freeColumns, static_cast<int>(lines.size()));
-    for (std::size_t p = 0; p < lines.size(); ++p) {
-        const std::vector<std::string> fields = splitFields(lines[p], ';');
-        for (int k = 0; k < m && at(k) < fields.size(); ++k)
-            table.cell(k + freeColumns, static_cast<int>(p)) = fields[at(k)];
+    table.rows.clear();
+    std::vector<std::string> fields;
+    std::size_t m = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        pos = parseRecord(text, pos, ';', false, fields);
+        if (table.rows.empty())
+            m = at(countLeadingFields(fields));
+        std::vector<std::string>& row = table.rows.emplace_back(m + at(freeColumns));
+        for (std::size_t k = 0; k < m && k < fields.size(); ++k)
+            row[k + at(freeColumns)] = std::move(fields[k]);
     }
 }
 
@@ -76,15 +94,8 @@ void writeDelimitedTable(const std::filesystem::path& path, const TextTable& tab
 {
     std::ofstream out = openForWriting(path);
     TextWriter w(out);
-    std::string line;
-    for (const auto& row : table.rows) {
-        line.clear();
-        for (const std::string& cell : row) {
-            line += cell;
-            line += delimiter;
-        }
-        w.line(line);
-    }
+    for (const auto& row : table.rows)
+        w.line(delimitedLine(row, delimiter));
     out.flush();
     checkWritten(out, path);
 }

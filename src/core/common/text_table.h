@@ -25,12 +25,18 @@ public:
     void removeColumn(int at);
 };
 
+// Whether every cell of the table is UTF-8 text (plain ASCII is too).
+bool allCellsUtf8(const TextTable& table);
+
 // Reads a semicolon-separated file into `table`, its cells starting at column
-// `freeColumns`: the column count from the title line up to its first empty
-// field, one row per line. Throws IoError for an empty file.
+// `freeColumns`: the column count from the title record up to its first
+// empty field, one row per record (quoted fields as the writer quotes them).
+// Throws IoError for an empty file.
 void readSemicolonTable(const std::filesystem::path& path, int freeColumns, TextTable& table);
 // The table as delimited lines: every cell followed by the delimiter, every
-// line by CR LF. Throws IoError naming the file when it cannot be written.
+// line by CR LF; a cell holding the delimiter, a quote or a line break is
+// quoted, so it reads back whole. Throws IoError naming the file when it
+// cannot be written.
 void writeDelimitedTable(const std::filesystem::path& path, const TextTable& table, char delimiter);
 inline void writeSemicolonTable(const std::filesystem::path& path, const TextTable& table)
 {

@@ -54,7 +54,7 @@ RawGridHeader parseGridHeaderLines(const std::array<std::string, 6>& lines)
         std::string line;
         line.reserve(original.size());
         for (char c : original)
-            if (c != ' ')
+            if (c != ' ' && c != '\t')
                 line += c;
         if (holdsKey(line, kNcols))
             raw.ncols = parseInteger(valueText(line, kNcols));
@@ -74,10 +74,34 @@ RawGridHeader parseGridHeaderLines(const std::array<std::string, 6>& lines)
 
 std::array<std::string, 6> readHeaderLines(std::istream& in)
 {
+    // No header line comes near this many characters besides blanks and tabs
+    // (which the parser drops); a longer line is a row of values, or no text
+    // at all, and is passed over without being held.
+    constexpr std::size_t kLongestHeaderLine = 1024;
     std::array<std::string, 6> lines;
-    for (std::string& line : lines)
-        if (!readLine(in, line))
-            line.clear();
+    std::streambuf& buf = *in.rdbuf();
+    for (std::string& line : lines) {
+        line.clear();
+        std::size_t solid = 0;
+        for (int c = buf.sbumpc(); c != std::char_traits<char>::eof(); c = buf.sbumpc()) {
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (buf.sgetc() == '\n')
+                    buf.sbumpc();
+                break;
+            }
+            if (c == ' ' || c == '\t') {
+                if (line.size() < kLongestHeaderLine)
+                    line += static_cast<char>(c);
+            } else if (solid < kLongestHeaderLine) {
+                line += static_cast<char>(c);
+                ++solid;
+            } else if (solid++ == kLongestHeaderLine) {
+                line += '\n';  // a mark no value converts with
+            }
+        }
+    }
     return lines;
 }
 
@@ -113,11 +137,6 @@ GridHeader readGridHeaderFile(const std::filesystem::path& path)
 {
     std::ifstream in = openForReading(path);
     return readGridHeader(in, path.string());
-}
-
-int cellTypeFromLine(std::string_view firstValueLine)
-{
-    return firstValueLine.find('.') != std::string_view::npos ? 2 : 1;
 }
 
 bool between(double z, double value1, double value2)
@@ -186,27 +205,16 @@ bool GridValueReader::atEnd()
 
 void GridValueReader::skipHeader()
 {
-    std::string ignored;
     for (int i = 0; i < 6; ++i)
-        readLine(ignored);
+        skipLine();
 }
 
-bool GridValueReader::readLine(std::string& line)
+void GridValueReader::rewind()
 {
-    line.clear();
-    if (peek() < 0)
-        return false;
-    while (fill()) {
-        const char* start = buffer_.data() + pos_;
-        const char* end = lineEnd(start, buffer_.data() + len_);
-        line.append(start, end);
-        pos_ = static_cast<std::size_t>(end - buffer_.data());
-        if (pos_ < len_) {
-            stepOverLineEnd();
-            break;
-        }
-    }
-    return true;
+    in_.clear();
+    in_.seekg(0);
+    pos_ = len_ = 0;
+    eof_ = false;
 }
 
 std::optional<double> GridValueReader::readValue()
@@ -239,35 +247,68 @@ std::optional<double> GridValueReader::readValue()
         return std::nullopt;
     char token[128];
     std::size_t n = 0;
-    bool tooLong = false;
     while (c >= 0 && !isSeparator(c)) {
-        if (n < sizeof token)
-            token[n++] = static_cast<char>(c);
-        else
-            tooLong = true;
+        // No number is this long: a run of text (or of the zeros of a sparse
+        // file) is refused at once, not read to its end.
+        if (n == sizeof token)
+            throw IoError(fileName_, std::string(kInvalidNumericFormat));
+        token[n++] = static_cast<char>(c);
         ++pos_;
         c = peek();
     }
-    const auto value = tooLong ? std::nullopt : parseReal(std::string_view(token, n));
+    const auto value = parseReal(std::string_view(token, n));
     if (!value)
         throw IoError(fileName_, std::string(kInvalidNumericFormat));
     return value;
 }
 
-bool GridValueReader::skipValue()
+std::int64_t GridValueReader::skipValues(std::int64_t count)
 {
-    int c = peek();
-    while (c >= 0 && isSeparator(c)) {
-        ++pos_;
-        c = peek();
+    // A value ends where a separator (or the end of the file) follows it; the
+    // reader stands after a value or at a separator whenever this starts.
+    std::int64_t skipped = 0;
+    bool inValue = false;
+    while (skipped < count && fill()) {
+        const char* p = buffer_.data() + pos_;
+        const char* end = buffer_.data() + len_;
+        for (; p < end; ++p) {
+            const bool separator = isSeparator(static_cast<unsigned char>(*p));
+            if (inValue && separator) {
+                inValue = false;
+                if (++skipped == count)
+                    break;
+            } else if (!separator) {
+                inValue = true;
+            }
+        }
+        pos_ = static_cast<std::size_t>(p - buffer_.data());
     }
-    if (c < 0)
-        return false;
-    while (c >= 0 && !isSeparator(c)) {
-        ++pos_;
-        c = peek();
+    if (inValue && skipped < count)
+        ++skipped;  // the last value of the file
+    return skipped;
+}
+
+GridValueReader::LineScan GridValueReader::scanLine()
+{
+    LineScan scan;
+    bool inValue = false;
+    while (fill()) {
+        const char* start = buffer_.data() + pos_;
+        const char* end = lineEnd(start, buffer_.data() + len_);
+        for (const char* p = start; p < end; ++p) {
+            const bool separator = *p == ' ' || *p == '\t';
+            if (!separator && !inValue)
+                ++scan.values;
+            inValue = !separator;
+            scan.point = scan.point || *p == '.';
+        }
+        pos_ = static_cast<std::size_t>(end - buffer_.data());
+        if (pos_ < len_) {
+            stepOverLineEnd();
+            break;
+        }
     }
-    return true;
+    return scan;
 }
 
 void GridValueReader::skipLine()
@@ -290,6 +331,40 @@ void GridValueReader::stepOverLineEnd()
     ++pos_;
     if (cr && peek() == '\n')
         ++pos_;
+}
+
+// ---------------------------------------------------------------------------
+
+GridBodyReader::GridBodyReader(std::istream& in, std::string fileName, std::int64_t ncols, std::int64_t nrows)
+    : values_(in, std::move(fileName)), ncols_(ncols)
+{
+    values_.skipHeader();
+    const GridValueReader::LineScan first = values_.scanLine();
+    cellType_ = first.point ? 2 : 1;
+    const std::int64_t cells = ncols * nrows;
+    if (first.values < ncols || first.values >= cells)
+        rowsOnLines_ = false;
+    else if (first.values > ncols)
+        rowsOnLines_ = values_.skipValues(cells - first.values + 1) != cells - first.values;
+    values_.rewind();
+    values_.skipHeader();
+}
+
+bool GridBodyReader::skip(std::int64_t count)
+{
+    const std::int64_t skipped = values_.skipValues(count);
+    column_ += skipped;
+    return skipped == count;
+}
+
+bool GridBodyReader::nextRow()
+{
+    if (column_ < ncols_ && !skip(ncols_ - column_))
+        return false;
+    if (rowsOnLines_)
+        values_.skipLine();
+    column_ = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,8 +88,8 @@ bool Check_Fysiek_Aanwezig(const WorkDir& dir, const std::string& name, TGridFil
             // A raster refused for what it is (a virtual raster named .tif)
             // says so; any other failure is the described one.
             char why[512] = {};
-            if (library->fn.GridOpenRefusal &&
-                library->fn.GridOpenRefusal(gridName16(path).c_str(), why, sizeof why) == 1)
+            if (library->fn.GridRefusal &&
+                library->fn.GridRefusal(gridName16(path).c_str(), why, sizeof why) == 1)
                 foutmelding += name + ": " + why + ";" + kCrLf;
             else
                 foutmelding += name + kNotFoundWithGridExists + kCrLf;
@@ -108,7 +108,11 @@ bool readLibraryProps(const GridEntryPoints& f, const std::string& name, const s
 {
     const std::u16string n = gridName16(path);
     if (f.CellLyrExists(n.c_str()) != 1) {
-        errors += name + kNoLayer + kCrLf;
+        // The library says why, where it can: a rotated, south-up or
+        // multi-band raster is no layer it reads.
+        char why[512] = {};
+        const bool told = f.GridRefusal && f.GridRefusal(n.c_str(), why, sizeof why) == 1;
+        errors += name + kNoLayer + (told ? std::string(" ") + why + ";" : std::string()) + kCrLf;
         return false;
     }
     std::int32_t cellType = 0;

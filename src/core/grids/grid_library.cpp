@@ -2,6 +2,7 @@
 #include "common/index.h"
 
 #include "common/io_error.h"
+#include "common/text_encoding.h"
 #include "common/text_file.h"
 #include "grids/library_trust.h"
 #include "grids/registry.h"
@@ -60,10 +61,10 @@ std::string bindAll(const LibraryLoader& lib, GridEntryPoints& fn)
     bind("CellLyrSetIO", fn.CellLyrSetIO, " CellLyrSetIO cannot be attached;");
     bind("GetWindowCell", fn.GetWindowCell, " GetWindowCell cannot be attached;");
     bind("CellLyrGetIO", fn.CellLyrGetIO, " CellLyrGetIO cannot be attached;");
-    // Our own additions are optional: without the row reading only mapping is
-    // refused, without the refusal text a refused raster is only "not found".
+    // Our own additions are optional: without the row reading only mapping
+    // is refused, without the refusal's reason a raster is refused unexplained.
     bindOne(lib, "GetWindowRowFloat", fn.GetWindowRowFloat);
-    bindOne(lib, "GridOpenRefusal", fn.GridOpenRefusal);
+    bindOne(lib, "GridRefusal", fn.GridRefusal);
     return missing;
 }
 
@@ -284,39 +285,15 @@ bool attachGridChoice(Registry& registry, int slot, const std::string& path, Gri
 std::u16string gridName16(const std::string& name)
 {
     std::u16string out;
-    bool valid = true;
-    for (std::size_t i = 0; i < name.size() && valid;) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + at(extra) >= name.size()) {
-            valid = false;
-            break;
-        }
-        char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(name[i + at(k)]);
-            if ((d >> 6) != 2) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (d & 0x3F);
-        }
-        if (!valid)
-            break;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    for (char32_t c : textCharacters(name)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(code);
+            out += static_cast<char16_t>(c);
         }
-        i += at(extra) + 1;
     }
-    if (valid)
-        return out;
-    out.clear();
-    for (const char ch : name)
-        out += static_cast<char16_t>(static_cast<unsigned char>(ch));
     return out;
 }
 

@@ -12,7 +12,8 @@
 namespace tolvar {
 
 // The entry points of the grid-access library, bound by name; nullptr until
-// bound. GetWindowRowFloat is our own addition for reading whole rows.
+// bound. GetWindowRowFloat (reading whole rows) and GridRefusal (why a raster
+// is refused) are our own additions.
 struct GridEntryPoints {
     decltype(&::CellLyrExists) CellLyrExists = nullptr;
     decltype(&::DescribeGridDbl) DescribeGridDbl = nullptr;
@@ -34,7 +35,7 @@ struct GridEntryPoints {
     decltype(&::GetWindowCell) GetWindowCell = nullptr;
     decltype(&::CellLyrGetIO) CellLyrGetIO = nullptr;
     decltype(&::GetWindowRowFloat) GetWindowRowFloat = nullptr;
-    decltype(&::GridOpenRefusal) GridOpenRefusal = nullptr;
+    decltype(&::GridRefusal) GridRefusal = nullptr;
 };
 
 // The default names of the three libraries, used without a location file:
@@ -116,7 +117,8 @@ enum class GridFileChoice;
 bool attachGridChoice(Registry& registry, int slot, const std::string& path, GridFileChoice fileType,
                       GridLibraryBinding& library, const WorkDir& dir, Feedback& fb);
 
-// A grid name for the library: UTF-8 when it is valid UTF-8, else Latin-1.
+// A grid name for the library: its UTF-8 sequences as their characters, any
+// other byte as its single-byte character.
 std::u16string gridName16(const std::string& name);
 
 // The texts of the binding and the attach; the error line of a library grid

@@ -26,15 +26,6 @@ constexpr const char* kNoPointAccess = ": no access with XY2WindowColRow;\r\n";
 constexpr const char* kNoIntCell = ": no access with GetWindowCellInt;\r\n";
 constexpr const char* kNoFloatCell = ": no access with GetWindowCellFloat;\r\n";
 
-std::string joinedLine(const std::vector<std::string>& cells, std::size_t from = 0)
-{
-    std::string line;
-    for (std::size_t c = from; c < cells.size(); ++c) {
-        line += cells[c];
-        line += ';';
-    }
-    return line;
-}
 }  // namespace
 
 // --- SORTXY -------------------------------------------------------------------
@@ -63,8 +54,11 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
             const auto x = parseReal(table.cell(xCol, p));
             const auto y = parseReal(table.cell(yCol, p));
             if (x && y) {
-                const double ix = std::trunc((*x - xll) / cellSize);
-                const double iy = std::trunc((*y - yll) / cellSize);
+                // The cell a point lies in, on the grid's half-open extent: a
+                // point west or south of the corner lies in a cell outside the
+                // grid (rounding toward zero would put it on the edge cell).
+                const double ix = std::floor((*x - xll) / cellSize);
+                const double iy = std::floor((*y - yll) / cellSize);
                 const double xnew = xll + cellSize * ix + cellSize / 2;
                 const double ynew = yll + cellSize * iy + cellSize / 2;
                 table.cell(1, p) = fixed(xnew, 9, 2);
@@ -78,7 +72,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         }
         if (p > 0) {
             e.cells = table.rows[at(p)];
-            e.rest = joinedLine(e.cells, 1);
+            e.rest = delimitedLine(e.cells, ';', 1);
             entries.push_back(std::move(e));
         }
     }
@@ -105,7 +99,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         {
             std::ofstream out = openForWriting(sorted);
             TextWriter w(out);
-            w.line(joinedLine(table.rows[0], 1));
+            w.line(delimitedLine(table.rows[0], ';', 1));
             for (const Entry& e : entries)
                 w.line(e.rest);
             out.flush();
@@ -130,24 +124,15 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
 
 struct AsciiGridSampler::Impl {
     std::ifstream in;
-    std::unique_ptr<GridValueReader> reader;
+    std::unique_ptr<GridBodyReader> reader;
 };
 
 AsciiGridSampler::AsciiGridSampler(const fs::path& path, const GridHeader& header)
     : impl_(std::make_unique<Impl>()), header_(header)
 {
     impl_->in = openForReading(path);
-    {
-        GridValueReader first(impl_->in, path.string());
-        first.skipHeader();
-        std::string line;
-        first.readLine(line);
-        cellType_ = cellTypeFromLine(line);
-    }
-    impl_->in.clear();
-    impl_->in.seekg(0);
-    impl_->reader = std::make_unique<GridValueReader>(impl_->in, path.string());
-    impl_->reader->skipHeader();
+    impl_->reader = std::make_unique<GridBodyReader>(impl_->in, path.string(), header.ncols, header.nrows);
+    cellType_ = impl_->reader->cellType();
 }
 
 AsciiGridSampler::~AsciiGridSampler() = default;
@@ -157,28 +142,24 @@ double AsciiGridSampler::lookup(double x, double y)
     const double cs = header_.cellsize;
     const long long col = roundToInteger((x - header_.xllcorner + cs / 2) / cs);
     const long long row = roundToInteger((cs / 2 + header_.yllcorner - y) / cs + static_cast<double>(header_.nrows));
-    GridValueReader& r = *impl_->reader;
+    GridBodyReader& r = *impl_->reader;
     bool skipped = false;
     while (curRow_ < row) {
-        if (r.atEnd())
+        if (!r.nextRow())
             return z_ = MissingValueCode;
-        r.skipLine();
         ++curRow_;
         skipped = true;
     }
     if (skipped)
         curCol_ = 0;
-    while (curCol_ < col) {
-        if (curCol_ + 1 < col) {
-            if (!r.skipValue())
-                return z_ = MissingValueCode;
-        } else {
-            const auto value = r.readValue();
-            if (!value)
-                return z_ = MissingValueCode;
-            z_ = *value;
-        }
-        ++curCol_;
+    if (curCol_ < col) {
+        if (curCol_ + 1 < col && !r.skip(col - curCol_ - 1))
+            return z_ = MissingValueCode;
+        double value = 0;
+        if (!r.next(value))
+            return z_ = MissingValueCode;
+        z_ = value;
+        curCol_ = col;
     }
     if (isMissingSample(z_, header_.nodata))
         z_ = MissingValueCode;

@@ -36,7 +36,8 @@ void InputStreams::openlees(const WorkDir& dir, const Registry& registry, const 
     for (int i = 0; i <= registry.AuxVarCount; ++i) {
         const std::string& name = registry.HulpVarRecs[at(i)].PFileName;
         if (props[at(i)][kKind] != 0.0) {
-            streams_[at(i)] = std::make_unique<AsciiRowSource>(dir.resolve(name));
+            streams_[at(i)] = std::make_unique<AsciiRowSource>(dir.resolve(name), static_cast<std::int64_t>(props[at(i)][kNcols]),
+                                                               static_cast<std::int64_t>(props[at(i)][kNrows]));
             continue;
         }
         if (!library || !library->rowsReadable())

@@ -5,23 +5,22 @@
 
 namespace tolvar {
 
-AsciiRowSource::AsciiRowSource(const std::filesystem::path& path)
-    : file_(openForReading(path)), name_(path.string()), reader_(file_, name_)
+AsciiRowSource::AsciiRowSource(const std::filesystem::path& path, std::int64_t ncols, std::int64_t nrows)
+    : file_(openForReading(path)), name_(path.string()), reader_(file_, name_, ncols, nrows)
 {
-    reader_.skipHeader();
 }
 
 double AsciiRowSource::next()
 {
-    const auto value = reader_.readValue();
-    if (!value)
+    double value = 0;
+    if (!reader_.next(value))
         throw IoError(name_, "the grid holds fewer values than its header declares");
-    return *value;
+    return value;
 }
 
 void AsciiRowSource::nextRow()
 {
-    reader_.skipLine();
+    reader_.nextRow();  // a grid that ends early fails at its next value
 }
 
 LibraryRowSource::LibraryRowSource(const GridEntryPoints& fn, const std::string& name,

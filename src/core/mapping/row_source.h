@@ -21,10 +21,10 @@ public:
     virtual void nextRow() = 0;
 };
 
-// An ASCII grid file, past its header.
+// An ASCII grid file of ncols x nrows values, whatever the layout of its lines.
 class AsciiRowSource : public CellRowSource {
 public:
-    explicit AsciiRowSource(const std::filesystem::path& path);
+    AsciiRowSource(const std::filesystem::path& path, std::int64_t ncols, std::int64_t nrows);
     // A grid that ends before its last cell raises IoError.
     double next() override;
     void nextRow() override;
@@ -32,7 +32,7 @@ public:
 private:
     std::ifstream file_;
     std::string name_;
-    GridValueReader reader_;
+    GridBodyReader reader_;
 };
 
 // A grid read through the grid-access library, one whole window row at a

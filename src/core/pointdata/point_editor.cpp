@@ -210,12 +210,43 @@ void PointEditor::transformSd(Mxw m, bool squareRoot, Feedback& feedback)
     state.squareEnabled[m] = squareRoot;
 }
 
+namespace {
+std::string_view withoutBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+}  // namespace
+
+bool holdsMissingCode(std::string_view cell, std::string_view code)
+{
+    // A spreadsheet writes the code as it formats the cell (-9999.0,
+    // -9.999E+03, a padded " -9999"); a word code is matched as written.
+    if (const auto number = parseReal(withoutBlanks(code)))
+        if (const auto value = parseReal(withoutBlanks(cell)))
+            return *value == *number;
+    return cell == code;
+}
+
 void PointEditor::applyMissingCode()
 {
-    for (int r = 1; r < data.rowCount(); ++r)
-        for (int c = 0; c < data.colCount(); ++c)
-            if (data.cell(c, r) == state.missingCode)
-                data.cell(c, r) = kMissing;
+    MissingCodeApplied applied{state.missingCode, {}};
+    for (int c = 0; c < data.colCount(); ++c) {
+        int count = 0;
+        for (int r = 1; r < data.rowCount(); ++r) {
+            std::string& cell = data.cell(c, r);
+            if (holdsMissingCode(cell, state.missingCode)) {
+                cell = kMissing;
+                ++count;
+            }
+        }
+        if (count > 0)
+            applied.columns.emplace_back(data.cell(c, 0), count);
+    }
+    state.missingApplied.push_back(std::move(applied));
     state.missingCode.clear();
 }
 
@@ -225,7 +256,7 @@ bool PointEditor::missingCodePending() const
         return false;
     for (int r = 1; r < data.rowCount(); ++r)
         for (int c = 0; c < data.colCount(); ++c)
-            if (data.cell(c, r) == state.missingCode)
+            if (holdsMissingCode(data.cell(c, r), state.missingCode))
                 return true;
     return false;
 }

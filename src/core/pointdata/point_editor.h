@@ -11,6 +11,12 @@
 
 namespace tolvar {
 
+// One "apply" of a missing-data code: the cells it replaced, per column.
+struct MissingCodeApplied {
+    std::string code;
+    std::vector<std::pair<std::string, int>> columns;  // title and count, columns with any
+};
+
 // What the editor records of the edits made since it opened; the regression
 // run writes it to the session log.
 struct PointEditState {
@@ -23,6 +29,7 @@ struct PointEditState {
     PerMxw<bool> squareEnabled{true, true, true};
     // The text of the missing-data code field; empty once "apply" was used.
     std::string missingCode = "-9999";
+    std::vector<MissingCodeApplied> missingApplied;
     int addedColumns = 0;
 };
 
@@ -68,7 +75,7 @@ public:
     // The square-root and square buttons of sd role m (0 sdMHW, 1 sdMSW, 2 sdMLW).
     void squareRootSd(Mxw m, Feedback& feedback);
     void squareSd(Mxw m, Feedback& feedback);
-    // "apply": every record cell equal to the code becomes "missing".
+    // "apply": every record cell that holds the code becomes "missing".
     void applyMissingCode();
     // Whether the code in the field was typed but not applied: it is not empty
     // and some record cell still holds it (it would enter the regressions as data).
@@ -91,6 +98,10 @@ private:
     void clearMarks();
     int lastColumnTitled(const std::string& text) const;
 };
+
+// Whether a cell holds the missing-data code: as numbers when both are numbers
+// (-9999.0, -9.999E+03 and " -9999" hold the code -9999), else as equal texts.
+bool holdsMissingCode(std::string_view cell, std::string_view code);
 
 // The nine lines of temp.txt for these columns and titles.
 std::vector<std::string> tempTxtLines(const PointColumns& columns, const PointDataSet& data);

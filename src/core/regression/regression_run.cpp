@@ -45,6 +45,14 @@ void writeSettings(AppState& state, const RegressionSettings& s, const PointColu
     const std::string ind = kIndent;
     if (s.edits.missingCode.empty())
         state.ADDLOG(ind + "Missing data were marked by user in this file.");
+    for (const MissingCodeApplied& applied : s.edits.missingApplied) {
+        const std::string code = "code \"" + applied.code + "\"";
+        if (applied.columns.empty())
+            state.ADDLOG(ind + "No cell held the missing-data " + code + ".");
+        for (const auto& [title, count] : applied.columns)
+            state.ADDLOG(ind + "Column " + title + ": " + std::to_string(count) + (count == 1 ? " cell" : " cells") +
+                         " with " + code + " replaced by \"missing\".");
+    }
     if (s.edits.RecordsDeleted)
         state.ADDLOG(ind + "Lines (records) were deleted from file by user!");
     if (s.edits.RecordsAdded)

@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 #include "batch/batch_feedback.h"
+#include "common/fields.h"
 #include "common/work_dir.h"
 #include "regression/no_regression.h"
 #include "support/recording_canvas.h"
@@ -184,6 +185,96 @@ TEST(BatchRun, TheExampleEndToEnd)
     EXPECT_EQ(map.substr(0, 38), "ncols         200\r\nnrows         150\r\n");
 }
 
+// The example's point file as spreadsheets also export it: every field quoted
+// with decimal commas (read with --decimal-comma), and as UTF-16 "Unicode
+// text". Both map exactly what the plain file maps.
+TEST(BatchRun, QuotedAndUnicodeExportsMapLikeThePlainFile)
+{
+    Demo plain, quoted, unicode;
+    std::string commas, utf16 = "\xFF\xFE";
+    for (const std::string& line : test::readLines(plain.tmp / "piezometers.csv")) {
+        std::string quotedLine;
+        for (std::string field : splitFields(line, ';')) {
+            std::replace(field.begin(), field.end(), '.', ',');
+            quotedLine += (quotedLine.empty() ? "\"" : ",\"") + field + "\"";
+        }
+        commas += quotedLine + "\r\n";
+        for (const char c : line + "\r\n") {
+            utf16 += c == ';' ? '\t' : c;
+            utf16 += '\0';
+        }
+    }
+    quoted.tmp.write("quoted.csv", commas);
+    unicode.tmp.write("unicode.txt", utf16);
+    ASSERT_EQ(commas.substr(0, 30), "\"Piezometer\",\"XCOORD\",\"YCOORD\"");
+    std::string err;
+    ASSERT_EQ(plain.run({"--missing", "-9999", "--quiet", "--keep", "piezometers.csv"}, &err), 0) << err;
+    ASSERT_EQ(quoted.run({"--missing", "-9999", "--quiet", "--keep", "quoted.csv"}, &err), 1);
+    EXPECT_NE(err.find("written with decimal commas (columns \"XCOORD\" and \"YCOORD\"): give --decimal-comma"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(quoted.run({"--missing", "-9999", "--decimal-comma", "--quiet", "--keep", "quoted.csv"}, &err), 0)
+        << err;
+    ASSERT_EQ(unicode.run({"--missing", "-9999", "--quiet", "--keep", "unicode.txt"}, &err), 0) << err;
+    for (const Demo* twin : {&quoted, &unicode})
+        for (const char* file : {"data.csv", "Selectie.txt", "MHW_R.asc", "SDMHW_R.asc", "MSW_R.asc", "SDMSW_R.asc",
+                                 "MLW_R.asc", "SDMLW_R.asc", "Session 1 normres.csv"})
+            EXPECT_EQ(test::readFile(twin->tmp / file), test::readFile(plain.tmp / file)) << file;
+}
+
+// A UTF-16 file with a character single-byte text cannot hold is refused by
+// its encoding before the working directory is touched.
+TEST(BatchRun, UnicodeTextBeyondSingleBytesIsRefusedByName)
+{
+    Demo d;
+    const auto before = d.files();
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : std::u16string(u"Nr\tX\tY\tMHW\r\n\u0141\u00F3d\u017A\t1\t2\t3\r\n")) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    d.tmp.write("lodz.txt", bytes);
+    std::string err;
+    EXPECT_EQ(d.run({"lodz.txt"}, &err), 1);
+    EXPECT_NE(err.find("the file is UTF-16 (little-endian) text, and line 2 holds the character U+0141"),
+              std::string::npos)
+        << err;
+    fs::remove(d.tmp / "lodz.txt");
+    EXPECT_EQ(d.files(), before);
+}
+
+// Grids laid out as GDAL also reads them map exactly what the example maps:
+// the strata grid with every value on one line and tabs in its header, an
+// auxiliary grid wrapped at seven values a line across its rows.
+TEST(BatchRun, GridLayoutsGdalReadsMapLikeTheExample)
+{
+    Demo plain, laid;
+    const auto relaid = [&](const char* grid, bool tabs, std::size_t perLine) {
+        const std::vector<std::string> lines = test::readLines(plain.tmp / grid);
+        std::string text;
+        for (std::size_t i = 0; i < 6; ++i) {
+            std::string header = lines[i];
+            if (tabs)
+                header.replace(header.find(' '), 1, "\t");
+            text += header + "\r\n";
+        }
+        std::size_t n = 0;
+        for (std::size_t i = 6; i < lines.size(); ++i)
+            for (const std::string& value : splitFields(lines[i], ' '))
+                if (!value.empty())
+                    text += value + (++n % perLine == 0 ? "\r\n" : " ");
+        laid.tmp.write(grid, text + "\r\n");
+    };
+    relaid("strata.asc", true, 1'000'000);
+    relaid("elevation.asc", false, 7);
+    std::string err;
+    ASSERT_EQ(plain.run({"--missing", "-9999", "--quiet", "--keep", "piezometers.csv"}, &err), 0) << err;
+    ASSERT_EQ(laid.run({"--missing", "-9999", "--quiet", "--keep", "piezometers.csv"}, &err), 0) << err;
+    for (const char* file : {"data.csv", "Selectie.txt", "MHW_R.asc", "SDMHW_R.asc", "MSW_R.asc", "SDMSW_R.asc",
+                             "MLW_R.asc", "SDMLW_R.asc", "Session 1 normres.csv"})
+        EXPECT_EQ(test::readFile(laid.tmp / file), test::readFile(plain.tmp / file)) << file;
+}
+
 TEST(BatchRun, AGridLibraryThatDoesNotBindStopsTheRunUntouched)
 {
     Demo d;
@@ -195,7 +286,8 @@ TEST(BatchRun, AGridLibraryThatDoesNotBindStopsTheRunUntouched)
     std::string err;
     EXPECT_EQ(d.run({"--missing", "-9999", "piezometers.csv"}, &err), 1);
     EXPECT_NE(err.find(gone + " kan niet worden geladen."), std::string::npos) << err;
-    EXPECT_NE(err.find("Manual attach of 3 DLL\xB4s is needed."), std::string::npos) << err;
+    // The text's Latin-1 acute accent reaches the terminal as UTF-8.
+    EXPECT_NE(err.find("Manual attach of 3 DLL\xC2\xB4s is needed."), std::string::npos) << err;
     EXPECT_EQ(d.files(), before);
 }
 

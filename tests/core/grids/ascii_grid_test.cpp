@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "grids/sampling.h"
+
 #include <algorithm>
+#include <numeric>
 #include <sstream>
 
 namespace tolvar {
@@ -23,13 +26,13 @@ TEST(GridHeaderReading, KeysInAnyOrderAndEitherSpelling)
     } while (std::next_permutation(lines.begin(), lines.end()));
 }
 
-TEST(GridHeaderReading, BlanksAreRemovedButTabsAreNot)
+TEST(GridHeaderReading, BlanksAndTabsAreRemoved)
 {
     const RawGridHeader raw = parseGridHeaderLines(
         {"   ncols     100", "nrows\t80", "xllcenter 155000", "Ncols 3", "cellsize 2 5",
          "NODATA_value -9999.5"});
     EXPECT_EQ(raw.ncols, 100);        // blanks before and between
-    EXPECT_FALSE(raw.nrows);          // a tab makes the value unreadable
+    EXPECT_EQ(raw.nrows, 80);         // a tab between key and value, as GDAL writes it too
     EXPECT_FALSE(raw.xllcorner);      // the cell-centre key is not accepted
     EXPECT_FALSE(raw.yllcorner);      // absent
     EXPECT_EQ(raw.cellsize, 25.0);    // "2 5" loses its blank
@@ -93,12 +96,105 @@ TEST(GridHeaderReading, ShortFileReadsEmptyLines)
     EXPECT_THROW(readGridHeader(in, "short.asc"), IoError);
 }
 
-TEST(GridCells, ValueTypeFromTheFirstValueLine)
+// A header line is held only as far as a header line can reach: blanks and
+// tabs cost nothing, a longer line (values, or the zeros of a sparse file)
+// keeps its start and converts no value.
+TEST(GridHeaderReading, LongLinesAreNotHeld)
 {
-    EXPECT_EQ(cellTypeFromLine("1 2 3"), 1);
-    EXPECT_EQ(cellTypeFromLine("1.0 2 3"), 2);
-    EXPECT_EQ(cellTypeFromLine("-9999 -9999 4."), 2);
+    const std::string tabs = "ncols\t\t" + std::string(5'000'000, ' ') + "\t3\r\n";
+    std::istringstream in(tabs + "nrows 2\r\n" + std::string(3'000'000, '\0') + "\r\n");
+    const std::array<std::string, 6> lines = readHeaderLines(in);
+    EXPECT_LE(lines[0].size(), 1026u);
+    EXPECT_LE(lines[2].size(), 1026u);
+    const RawGridHeader raw = parseGridHeaderLines(lines);
+    EXPECT_EQ(raw.ncols, 3);
+    EXPECT_EQ(raw.nrows, 2);
+    EXPECT_EQ(parseGridHeaderLines({"ncols " + std::string(2000, '7')}).ncols, std::nullopt);
 }
+
+// The layouts GDAL reads and the surplus the format allows: each case is a
+// grid of 3 columns and 2 rows holding 1 to 6, except where its own header
+// says otherwise. The mapping reads it row by row, the sampler cell by cell.
+struct LayoutCase {
+    const char* name;
+    std::string body;
+    bool rowsOnLines;
+    int cellType;
+    std::int64_t nrows = 2;
+};
+
+class GridLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+std::string gridText(const LayoutCase& c)
+{
+    return "ncols 3\r\nnrows " + std::to_string(c.nrows) +
+           "\r\nxllcorner 0\r\nyllcorner 0\r\ncellsize 1\r\nNODATA_value -9999\r\n" + c.body;
+}
+
+TEST_P(GridLayout, RowsReadAlikeWhateverTheLines)
+{
+    const LayoutCase& c = GetParam();
+    std::istringstream in(gridText(c));
+    GridBodyReader reader(in, "g.asc", 3, c.nrows);
+    EXPECT_EQ(reader.rowsOnLines(), c.rowsOnLines);
+    EXPECT_EQ(reader.cellType(), c.cellType);
+    std::vector<double> values;
+    double value = 0;
+    for (std::int64_t r = 0; r < c.nrows; ++r) {
+        for (int col = 0; col < 3; ++col)
+            values.push_back(reader.next(value) ? value : -1);
+        reader.nextRow();
+    }
+    std::vector<double> expected(static_cast<std::size_t>(3 * c.nrows));
+    std::iota(expected.begin(), expected.end(), 1.0);
+    EXPECT_EQ(values, expected);
+    EXPECT_FALSE(reader.next(value));
+
+    // Without row ends the values run on from one row into the next.
+    std::istringstream again(gridText(c));
+    GridBodyReader running(again, "g.asc", 3, c.nrows);
+    for (double v : expected)
+        EXPECT_TRUE(running.next(value) && value == v) << v;
+}
+
+TEST_P(GridLayout, SampledCellsAreTheCellsOfTheirRows)
+{
+    const LayoutCase& c = GetParam();
+    test::TempDir tmp;
+    const auto file = tmp.write("g.asc", gridText(c));
+    const GridHeader header{3, c.nrows, 0, 0, 1, -9999};
+    for (int cell = 1; cell <= 3 * c.nrows; ++cell) {  // one point alone, then every point after it
+        AsciiGridSampler sampler(file, header);
+        for (int next = cell; next <= 3 * c.nrows; next += 2) {
+            const double x = (next - 1) % 3 + 0.5;
+            const double y = static_cast<double>(c.nrows) - static_cast<double>((next - 1) / 3) - 0.5;
+            EXPECT_EQ(sampler.lookup(x, y), next) << "from cell " << cell;
+        }
+    }
+}
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, GridLayout,
+    ::testing::Values(LayoutCase{"OneRowPerLine", "1 2 3 \r\n4 5 6 \r\n", true, 1},
+                      LayoutCase{"SurplusSkipped", "1 2 3 99\r\n4 5 6 98 97\r\n", true, 1},
+                      LayoutCase{"SurplusOfARowSkipped", "1 2 3 7 8 9\r\n4 5 6 7 8 9\r\n7 8 9 1 2 3\r\n", true, 1, 3},
+                      LayoutCase{"AllOnOneLine", "1 2 3 4 5 6", false, 1},
+                      LayoutCase{"OneLinePaddedWithBlanks",
+                                 "1.0" + std::string(3'000'000, ' ') + "2 3 4\t5 6" + std::string(1'500'000, ' '),
+                                 false, 2},
+                      LayoutCase{"WrappedRows", "1 2\n3\n4 5\n6\n", false, 1},
+                      LayoutCase{"WrappedAcrossRows", "1 2\r\n3 4\r\n5 6\r\n", false, 1},
+                      LayoutCase{"TwoRowsPerLine", "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n", false, 1, 4},
+                      LayoutCase{"ShortLineGoesOn", "1 2 3\r\n4 5\r\n6 77\r\n", true, 1},
+                      LayoutCase{"BlankLinesBetweenRows", "1 2 3\r\n\r\n4 5 6\r\n", true, 1},
+                      LayoutCase{"TabsAndLoneCarriageReturns", "1\t2.0\t3\r4\t5\t6", true, 2},
+                      LayoutCase{"EmptyFirstLine", "\r\n1 2 3\r\n4 5 6\r\n", false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GridCells, MissingTestUsesAnOpenBandAroundNodata)
 {

@@ -9,6 +9,7 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <filesystem>
 
@@ -185,6 +186,56 @@ INSTANTIATE_TEST_SUITE_P(
                       PropsFailure{"AccessWindowSet", ": no access with AccessWindowSet;"},
                       PropsFailure{"CellLyrClose", ": cannot close grid layer with CellLyrClose;"}),
     [](const auto& info) { return std::string(info.param.entryPoint); });
+
+// A raster the library cannot read as one band of north-up, square cells is
+// refused at the check with the reason the library gives.
+struct RefusedRaster {
+    const char* name;
+    int bands;
+    std::array<double, 6> transform;
+    const char* reason;
+};
+
+void PrintTo(const RefusedRaster& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedRasterCheck : public ::testing::TestWithParam<RefusedRaster> {};
+
+TEST_P(RefusedRasterCheck, NamesWhyTheLibraryRefusesIt)
+{
+    const RefusedRaster& c = GetParam();
+    Workspace w(kEsri, false);
+    GDALAllRegister();
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), (w.tmp / "odd.tif").string().c_str(), 4, 3, c.bands,
+                                 GDT_Float32, nullptr);
+    ASSERT_NE(ds, nullptr);
+    std::array<double, 6> gt = c.transform;
+    GDALSetGeoTransform(ds, gt.data());
+    GDALClose(ds);
+    w.registry.attachBatchGrid(1, "odd.tif");
+    EXPECT_FALSE(w.check());
+    ASSERT_EQ(w.fb.messages.size(), 1u);
+    EXPECT_EQ(w.fb.messages[0], std::string("Fout:\r\n\r\nodd.tif: gridlaag niet gevonden met CellLyrExists; ") +
+                                    c.reason + ";\r\n\r\nCannot set grid properties. Better stop.");
+    EXPECT_EQ(test::openLayers(w.lib), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibraryGrids, RefusedRasterCheck,
+    ::testing::Values(
+        RefusedRaster{"Rotated", 1, {1000, 10, 2, 2030, 2, -10},
+                      "the raster is rotated; only north-up rasters can be read (gdalwarp makes one)"},
+        RefusedRaster{"SouthUp", 1, {1000, 10, 0, 2000, 0, 10},
+                      "the raster is south-up; only north-up rasters can be read (gdalwarp makes one)"},
+        RefusedRaster{"ThreeBands", 3, {1000, 10, 0, 2030, 0, -10},
+                      "the raster has 3 bands; only single-band rasters can be read (gdal_translate -b takes one band)"},
+        RefusedRaster{"OblongCells", 1, {1000, 10, 0, 2030, 0, -5},
+                      "the raster's cells are not square (10 by 5; gdalwarp -tr makes them square)"},
+        RefusedRaster{"EastToWest", 1, {1040, -10, 0, 2030, 0, -10},
+                      "the raster's columns run from east to west (gdalwarp turns them)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LibraryGrids, GridExistsDecidesThePresenceWhileBound)
 {

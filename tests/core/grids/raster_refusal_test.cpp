@@ -62,7 +62,7 @@ TEST_P(RasterNamed, OpensWithTheDriverOfItsTypeOnly)
         c.make(file, url);
     const std::u16string name = gridName16(file.string());
     char why[512] = {};
-    const int refused = lib.fn.GridOpenRefusal(name.c_str(), why, sizeof why);
+    const int refused = lib.fn.GridRefusal(name.c_str(), why, sizeof why);
     if (!c.refusal) {
         EXPECT_EQ(refused, 0) << why;
         EXPECT_EQ(lib.fn.CellLyrExists(name.c_str()), 1);

@@ -20,7 +20,8 @@ TEST(CellStreams, InputsDeliverCellsRowByRow)
     registry.attachBatchGrid(1, "a.asc");
     GridPropsTable props;
     InitGridProps(props);
-    props[0][kKind] = props[1][kKind] = 1;
+    for (GridPropsRow& row : props)
+        row = {1, 3, 2, 0, 0, 1, -9999};
     InputStreams in;
     in.openlees(WorkDir(tmp.path()), registry, props);
     std::vector<double> strata, aux;

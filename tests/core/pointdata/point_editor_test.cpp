@@ -105,16 +105,71 @@ TEST(PointEditor, SquareRootAndSquareOfAnSdColumnAlternate)
     EXPECT_EQ(fb.messages.size(), before);
 }
 
-TEST(PointEditor, MissingCodeIsReplacedOnlyWhereItStandsExactly)
+// A number code matches every cell that holds the same number, however it is
+// written; a word code, and a cell that is no number, match as text.
+struct CodeCase {
+    const char* name;
+    const char* code;
+    const char* cell;
+    bool held;
+};
+
+class MissingCode : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(MissingCode, MatchesNumbersByValueAndWordsByText)
 {
-    PointEditor e = editorWith("Nr;MHW;MLW\r\n-9999;-9999;-9999.0\r\n2; -9999;\r\n");
+    EXPECT_EQ(holdsMissingCode(GetParam().cell, GetParam().code), GetParam().held);
+}
+
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, MissingCode,
+    ::testing::Values(CodeCase{"SameText", "-9999", "-9999", true},
+                      CodeCase{"OneDecimal", "-9999", "-9999.0", true},
+                      CodeCase{"Exponent", "-9999", "-9.999000E+03", true},
+                      CodeCase{"LeadingBlank", "-9999", " -9999", true},
+                      CodeCase{"TrailingBlank", "-9999", "-9999 ", true},
+                      CodeCase{"CodeWithDecimals", "-9999.00", "-9999", true},
+                      CodeCase{"CodeWithBlanks", " -9999 ", "-9999", true},
+                      CodeCase{"OtherNumber", "-9999", "-9998.9", false},
+                      CodeCase{"PositiveTwin", "-9999", "9999", false},
+                      CodeCase{"NumberInText", "-9999", "-9999x", false},
+                      CodeCase{"Word", "n.a.", "n.a.", true},
+                      CodeCase{"WordOtherCase", "n.a.", "N.A.", false},
+                      CodeCase{"WordAgainstNumber", "n.a.", "0", false},
+                      CodeCase{"EmptyCodeEmptyCell", "", "", true},
+                      CodeCase{"EmptyCodeBlankCell", "", "  ", false},
+                      CodeCase{"DecimalComma", "-9999", "-9999,0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PointEditor, MissingCodeIsReplacedAndCountedPerColumn)
+{
+    PointEditor e = editorWith("Nr;MHW;MLW\r\n-9999;-9999;-9.999000E+03\r\n2; -9999;\r\n3;40;-9999.0\r\n");
+    EXPECT_TRUE(e.missingCodePending());
     e.applyMissingCode();
-    EXPECT_EQ(e.data.row(1), (std::vector<std::string>{"missing", "missing", "-9999.0"}));
-    EXPECT_EQ(e.data.cell(1, 2), " -9999");
+    EXPECT_EQ(e.data.row(1), (std::vector<std::string>{"missing", "missing", "missing"}));
+    EXPECT_EQ(e.data.row(2), (std::vector<std::string>{"2", "missing", ""}));
+    EXPECT_EQ(e.data.row(3), (std::vector<std::string>{"3", "40", "missing"}));
     EXPECT_EQ(e.state.missingCode, "");
+    EXPECT_FALSE(e.missingCodePending());
     e.applyMissingCode();  // an empty code now marks the empty cells
     EXPECT_EQ(e.data.cell(2, 2), "missing");
     EXPECT_EQ(e.data.cell(0, 0), "Nr");
+    e.state.missingCode = "-8888";
+    e.applyMissingCode();
+    ASSERT_EQ(e.state.missingApplied.size(), 3u);
+    EXPECT_EQ(e.state.missingApplied[0].code, "-9999");
+    EXPECT_EQ(e.state.missingApplied[0].columns,
+              (std::vector<std::pair<std::string, int>>{{"Nr", 1}, {"MHW", 2}, {"MLW", 2}}));
+    EXPECT_EQ(e.state.missingApplied[1].code, "");
+    EXPECT_EQ(e.state.missingApplied[1].columns, (std::vector<std::pair<std::string, int>>{{"MLW", 1}}));
+    EXPECT_TRUE(e.state.missingApplied[2].columns.empty());
+    e.open();
+    EXPECT_TRUE(e.state.missingApplied.empty());
 }
 
 TEST(PointEditor, ProposalTakesTheLeftmostMatchingTitle)

@@ -86,6 +86,7 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
     run.state.SessionNumber = 3;
     RegressionSettings s = run.settings(true, true, true);
     s.edits.missingCode.clear();
+    s.edits.missingApplied = {{"-9999", {{"MHW", 1}, {"sdMHW", 12}}}, {"n.a.", {}}};
     s.edits.ColumnsAdded = true;
     s.edits.sqrtEnabled[0] = false;  // the square root was applied to sdMHW
     const RegressionOutcome out = run.run(s);
@@ -109,6 +110,9 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
         "****** Session  3 READ DATA FROM PIEZOMETER REGRESSIONS ******\r\n"
         "Used file  : /data/points.csv\r\n"
         "                    Missing data were marked by user in this file.\r\n"
+        "                    Column MHW: 1 cell with code \"-9999\" replaced by \"missing\".\r\n"
+        "                    Column sdMHW: 12 cells with code \"-9999\" replaced by \"missing\".\r\n"
+        "                    No cell held the missing-data code \"n.a.\".\r\n"
         "                    Collumns (variables) were addded to file by user!\r\n"
         "                    Title column MHW   : MHW\r\n"
         "                    Title column MSW   : MSW\r\n"
