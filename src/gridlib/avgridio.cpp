@@ -2,6 +2,7 @@
 // its other drivers GeoTIFF and the rest. One access window at a time, as the
 // callers expect; layers are handles into a table of open datasets.
 #include "gridlib/avgridio.h"
+#include "gridlib/gridio_internal.h"
 
 #include <gdal.h>
 #include <cpl_conv.h>
@@ -9,6 +10,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -495,3 +497,34 @@ AVGRIDIO_API int TolvarGridioOpenLayers(void)
 }
 #endif
 }
+
+// The other units of the library reach these helpers through gridio.
+namespace gridio {
+void ready()
+{
+    setUp();
+}
+std::string nameOf(const char16_t* name)
+{
+    return utf8(name);
+}
+GDALDatasetH openForReading(const std::string& name)
+{
+    return openRaster(name);
+}
+bool switchedOff(const char* entryPoint)
+{
+    return fails(entryPoint);
+}
+std::int32_t giveText(const std::string& text, char* out, std::int32_t capacity)
+{
+    if (text.size() >= static_cast<std::size_t>(INT32_MAX))
+        return -1;
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (out && capacity > length) {
+        std::memcpy(out, text.data(), text.size());
+        out[length] = '\0';
+    }
+    return length;
+}
+}  // namespace gridio
