@@ -564,8 +564,11 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     writeSettings(state, settings, columns);
 
     // Grid checks, sampling and structures.
-    if (!checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary))
+    if (!checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary,
+                    &state.gridSystems))
         return outcome;
+    for (const std::string& line : state.gridSystems.logLines)
+        state.ADDLOG(line);
     SamplingState& sampling = state.sampling;
     const MxwRanges ranges = sampling.ranges;  // widened over the whole program run
     sampling = SamplingState{};
