@@ -4,6 +4,7 @@
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
+#include "grids/grid_listing.h"
 #include "regression/no_regression.h"
 #include "regression/regression_files.h"
 #include "regression/structure_fits.h"
@@ -554,6 +555,9 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     state.ADDLOG("*** " + (settings.dateTimeText.empty() ? nowText() : settings.dateTimeText) +
                  " ***");
     state.ADDLOG("***************************");
+    state.ADDLOG("");
+    for (const std::string& line : inputGridLines(dir, state.registry))
+        state.ADDLOG(line);
     state.ADDLOG("");
 
     const PointColumns columns = readTempTxt(dir);
