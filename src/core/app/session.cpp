@@ -38,6 +38,34 @@ bool isPredictionGrid(const std::string& name)
             return true;
     return false;
 }
+// The name of a grid's .prj sidecar in the working directory; empty when
+// it has none.
+std::string sidecarName(const WorkDir& dir, const std::string& grid)
+{
+    const fs::path prj = prjSidecar(dir.path() / grid);
+    return prj.empty() ? std::string() : prj.filename().string();
+}
+
+bool isInputGrid(const AppState& state, const fs::path& file)
+{
+    for (const THulpvarRec& rec : state.registry.HulpVarRecs) {
+        std::error_code ec;
+        if (fs::equivalent(state.workDir.resolve(rec.PFileName), file, ec))
+            return true;
+    }
+    return false;
+}
+
+// GeoTIFF maps are the session's files as their ASCII twins are: they move
+// into the archive. A GeoTIFF the registry reads is an input and stays.
+template <typename Store>
+void storeGeoTiffMaps(const AppState& state, const fs::path& target, bool made, Store& store)
+{
+    const WorkDir& dir = state.workDir;
+    for (const std::string& name : dir.list("*.tif"))
+        if (isPredictionGrid(name) && !isInputGrid(state, dir.path() / name))
+            store(made && dir.moveFile(name, target / name), name);
+}
 }  // namespace
 
 void bepaalsessie(AppState& state)
@@ -92,13 +120,16 @@ ArchiveOutcome zipit(AppState& state)
     }
     // The session's own files move into the archive (a rename where it can,
     // otherwise a copy, and the original goes only once the copy is made);
-    // input grids and the running log are copied and stay.
+    // input grids and the running log are copied and stay. A grid's .prj
+    // goes wherever its grid goes, and only with it.
     for (const std::string& name : dir.list("*.asc")) {
-        if (isPredictionGrid(name))
-            store(made && dir.moveFile(name, target / name), name);
-        else
-            store(made && dir.copyFile(name, target / name), name);
+        const bool map = isPredictionGrid(name);
+        const bool stored = made && (map ? dir.moveFile(name, target / name) : dir.copyFile(name, target / name));
+        store(stored, name);
+        if (const std::string prj = sidecarName(dir, name); !prj.empty())
+            store(stored && (map ? dir.moveFile(prj, target / prj) : dir.copyFile(prj, target / prj)), prj);
     }
+    storeGeoTiffMaps(state, target, made, store);
     // The running log is copied as far as it has been written and stays.
     state.log.flush();
     const std::string runningLog = state.log.isOpen() ? state.log.fileName() : std::string();
