@@ -8,6 +8,7 @@
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "grids/batch_start.h"
+#include "mapping/map_file.h"
 #include "mapping/prediction_run.h"
 #include "pointdata/point_editor.h"
 #include "regression/regression_run.h"
@@ -136,6 +137,14 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     state.gridLibrary.offerManualAttach = false;
     if (needsLibrary && (!state.gridLibrary.need(state.workDir, fb) || !state.gridLibrary.usable()))
         return 1;
+    // GeoTIFF maps need the library too: refused now, not after the regressions.
+    if (request.geotiffMaps && !request.noMaps) {
+        state.gridLibrary.need(state.workDir, fb);
+        if (const std::string why = mapTypeRefusal(TGridFileType::geotiff, state.gridLibrary); !why.empty()) {
+            fb.message(why);
+            return 1;
+        }
+    }
     startUp(state);
     if (!request.gridsFile.empty())
         kikstart(absoluteIn(workDir, request.gridsFile), state.registry);
@@ -150,9 +159,10 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     if (!regression.completed) {
         status = 1;
     } else {
+        const TGridFileType outputType = request.geotiffMaps ? TGridFileType::geotiff : TGridFileType::asciigrid;
         PerSlot<std::string> names;
         for (int i = 0; i < kSlotCount; ++i)
-            names[at(i)] = regression.outputNames[at(i)].text;
+            names[at(i)] = withMapExtension(regression.outputNames[at(i)].text, outputType);
         for (const auto& [key, path] : request.outputs)
             names[at(key)] = absoluteIn(workDir, path).string();
         MappingChoices choices;
@@ -164,6 +174,7 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
         choices.kriging.lagWidth = request.lagWidth;
         choices.kriging.cutoff = request.cutoff;
         choices.kriging.neighbours = request.neighbours.value_or(choices.kriging.neighbours);
+        choices.outputType = outputType;
         const MappingSettings mapping = mappingSettings(state, names, choices);
         const auto fit = canvases(350, 250);
         const auto status350 = canvases(350, 350);
