@@ -83,7 +83,7 @@ AVGRIDIO_API std::int32_t CoordinateSystemPrj(const char* wkt, char* prj, std::i
 // Maps written as cloud-optimized GeoTIFFs, our own addition: one Float32
 // band, cols x rows cells of cellSize with the lower-left corner at (xll,
 // yll), `nodata` as its nodata value and `wkt` as its system (null or empty:
-// none). The rows go, north first, into a tiled GeoTIFF beside the map; the
+// none). The rows go, north first, into a GeoTIFF of strips beside the map; the
 // close turns that into the map (tiled, DEFLATE, overviews). An existing file
 // of the map's name is removed at once. Returns the map's handle or -1.
 AVGRIDIO_API std::int32_t MapCreate(const char16_t* name, std::int32_t cols, std::int32_t rows, double xll,

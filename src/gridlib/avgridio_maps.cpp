@@ -1,7 +1,8 @@
 // Maps written as cloud-optimized GeoTIFFs. GDAL's COG driver only copies a
-// whole dataset, so the rows go first into a tiled GeoTIFF beside the map;
-// its block cache holds a band of tiles, not the map, so memory stays flat.
-// The close copies that file into the map and removes it.
+// whole dataset, so the rows go first into a GeoTIFF of narrow strips beside
+// the map, and each strip leaves GDAL's block cache once it is written, so
+// memory stays flat however large the map. The close copies that file into
+// the map, with a small block cache, and removes it.
 #include "gridlib/avgridio.h"
 #include "gridlib/gridio_internal.h"
 
@@ -18,6 +19,11 @@
 #include <vector>
 
 namespace {
+
+constexpr int kStripRows = 16;
+// The block cache while a map is copied into its final form: enough for the
+// strips under a row of tiles and the overviews, far below GDAL's default.
+constexpr GIntBig kCopyCache = 64 * 1024 * 1024;
 
 struct Map {
     std::string name;
@@ -119,9 +125,10 @@ std::int32_t MapCreate(const char16_t* name, std::int32_t cols, std::int32_t row
     GDALDriverH gtiff = GDALGetDriverByName("GTiff");
     if (!gtiff)
         return failure("GDAL has no GTiff driver");
-    // Square tiles of a few rows, uncompressed: the rows fill one band of
-    // tiles at a time and the copy reads them back quickly.
-    const char* const options[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "BIGTIFF=IF_NEEDED", nullptr};
+    // Uncompressed strips of a few rows: each is whole once its rows are
+    // written, and the copy reads them back quickly.
+    const std::string strip = "BLOCKYSIZE=" + std::to_string(kStripRows);
+    const char* const options[] = {strip.c_str(), "BIGTIFF=IF_NEEDED", nullptr};
     map->dataset = GDALCreate(gtiff, map->temporary.c_str(), cols, rows, 1, GDT_Float32,
                               const_cast<char**>(options));
     if (!map->dataset)
@@ -163,6 +170,11 @@ std::int32_t MapWriteRow(std::int32_t handle, std::int32_t row, const float* val
     if (GDALRasterIO(map->band, GF_Write, 0, row, count, 1, const_cast<float*>(values), count, 1, GDT_Float32,
                      0, 0) != CE_None)
         return failure("cannot write " + map->temporary);
+    // A strip is complete: to the file, and out of the cache.
+    if ((row + 1) % kStripRows == 0 || row + 1 == map->rows) {
+        if (GDALFlushRasterCache(map->band) != CE_None)
+            return failure("cannot write " + map->temporary);
+    }
     return 1;
 }
 
@@ -172,7 +184,7 @@ std::int32_t MapClose(std::int32_t handle, std::int32_t keep, MapProgress progre
     std::unique_ptr<Map> map = release(handle);
     if (!map)
         return failure("no such map");
-    // Every tile reaches the temporary file before it is read back.
+    // Every strip reaches the temporary file before it is read back.
     GDALClose(map->dataset);
     std::int32_t result = 1;
     if (failed())
@@ -189,8 +201,16 @@ std::int32_t MapClose(std::int32_t handle, std::int32_t keep, MapProgress progre
             const char* const options[] = {"COMPRESS=DEFLATE", "PREDICTOR=YES", "RESAMPLING=AVERAGE",
                                            "BIGTIFF=IF_SAFER", nullptr};
             ProgressContext p{progress, context};
+            // Nothing else reads through GDAL while the maps are closed; a
+            // cache the user set stays as it is.
+            const GIntBig cache = GDALGetCacheMax64();
+            const bool limit = !CPLGetConfigOption("GDAL_CACHEMAX", nullptr) && cache > kCopyCache;
+            if (limit)
+                GDALSetCacheMax64(kCopyCache);
             out = GDALCreateCopy(cog, map->name.c_str(), source, FALSE, const_cast<char**>(options),
                                  reportProgress, &p);
+            if (limit)
+                GDALSetCacheMax64(cache);
         }
         if (out)
             GDALClose(out);
