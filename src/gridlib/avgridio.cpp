@@ -264,13 +264,7 @@ std::int32_t CellLayerOpen(const char16_t* name, std::int32_t, std::int32_t ioTy
         *cellType = layer->cellType;
     if (cellSize)
         *cellSize = layer->geo.cellSize;
-    std::size_t handle = 0;
-    while (handle < layers.size() && layers[handle])
-        ++handle;
-    if (handle == layers.size())
-        layers.push_back(nullptr);
-    layers[handle] = std::move(layer);
-    return static_cast<std::int32_t>(handle);
+    return gridio::keep(layers, std::move(layer));
 }
 
 std::int32_t CellLyrGetIO(std::int32_t handle)

@@ -150,13 +150,7 @@ std::int32_t MapCreate(const char16_t* name, std::int32_t cols, std::int32_t row
         return result;
     }
     std::lock_guard<std::mutex> lock(mapsLock);
-    std::size_t handle = 0;
-    while (handle < maps.size() && maps[handle])
-        ++handle;
-    if (handle == maps.size())
-        maps.push_back(nullptr);
-    maps[handle] = std::move(map);
-    return static_cast<std::int32_t>(handle);
+    return gridio::keep(maps, std::move(map));
 }
 
 std::int32_t MapWriteRow(std::int32_t handle, std::int32_t row, const float* values, std::int32_t count)

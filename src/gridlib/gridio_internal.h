@@ -4,7 +4,9 @@
 #include <gdal.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gridio {
 
@@ -17,6 +19,18 @@ GDALDatasetH openForReading(const std::string& name);
 // A text given by the convention of the header: its length, copied with its
 // terminating zero when `capacity` exceeds that length; -1 when too long.
 std::int32_t giveText(const std::string& text, char* out, std::int32_t capacity);
+// Puts an item into the first free place of a handle table; its handle.
+template <typename T>
+std::int32_t keep(std::vector<std::unique_ptr<T>>& table, std::unique_ptr<T> item)
+{
+    std::size_t handle = 0;
+    while (handle < table.size() && table[handle])
+        ++handle;
+    if (handle == table.size())
+        table.push_back(nullptr);
+    table[handle] = std::move(item);
+    return static_cast<std::int32_t>(handle);
+}
 // Test builds: whether the named entry point is switched to fail.
 bool switchedOff(const char* entryPoint);
 

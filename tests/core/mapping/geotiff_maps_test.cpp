@@ -57,17 +57,7 @@ struct GeoTiffRun {
         }
         test::writePointFiles(tmp, points);
         test::writeLocationFile(tmp.path(), library);
-        state.registry.startUp();
-        state.registry.addVariable(fb);
-        state.registry.attachBatchGrid(0, "strata.asc");
-        state.registry.attachBatchGrid(1, "dem.tif");
-        state.registry.attachBatchGrid(2, "soil.asc");
-        InitGridProps(state.GridProps);
-        RegressionSettings s;
-        s.mxwChecked = {true, true, false};
-        s.weighted = true;
-        s.roleTexts = {"MHW", "sdMHW", "MSW", "sdMSW", "", "", "", "XCOORD", "YCOORD"};
-        regression = runRegression(state, s);
+        regression = test::regressOnThreeGrids(state, "strata.asc", "dem.tif", "soil.asc");
     }
 
     MappingOutcome map(TGridFileType type, const std::string& folder)
