@@ -57,7 +57,7 @@ std::string withMapExtension(const std::string& name, TGridFileType type);
 std::string mapTypeRefusal(TGridFileType type, const GridLibraryBinding& library);
 
 inline constexpr const char* kGeoTiffNeedsLibrary =
-    "GeoTIFF maps are written through the grid-access library, which is not available. "
-    "Choose \"ASCII-grid file\" or attach the library.";
+    "GeoTIFF maps are written through the grid-access library, which is not available: write ASCII grids "
+    "(\"ASCII-grid file\", --output-format asc) or make the library available.";
 
 }  // namespace tolvar

@@ -68,7 +68,8 @@ struct GeoTiffRun {
         for (int i = 0; i < 6; ++i)
             m.outputNames[static_cast<std::size_t>(i)] =
                 (tmp / folder / (std::string(i % 2 ? "SD" : "") + "MHW_R" + mapExtension(type))).string();
-        m.residuals = false;
+        m.residuals = true;
+        m.kriging.on = true;
         return runPrediction(state, m, fit, status);
     }
 
@@ -88,11 +89,13 @@ TEST(GeoTiffMaps, CarryTheSystemAndTheValuesOfTheirAsciiTwins)
     ASSERT_TRUE(run.regression.completed) << (run.fb.messages.empty() ? "" : run.fb.messages.back());
     ASSERT_TRUE(run.map(TGridFileType::asciigrid, "asc").completed);
     ASSERT_TRUE(run.map(TGridFileType::geotiff, "tif").completed) << run.fb.messages.back();
-    // The ASCII maps: their .prj as GDAL's ASCII-grid driver writes it.
-    EXPECT_EQ(run.files("asc"), (std::vector<std::string>{"MHW_R.asc", "MHW_R.prj", "SDMHW_R.asc", "SDMHW_R.prj"}));
+    // The ASCII maps, kriged ones too: their .prj as GDAL's ASCII-grid driver writes it.
+    EXPECT_EQ(run.files("asc"),
+              (std::vector<std::string>{"MHW_R.asc", "MHW_R.prj", "MHW_RK.asc", "MHW_RK.prj", "SDMHW_R.asc",
+                                        "SDMHW_R.prj", "SDMHW_RK.asc", "SDMHW_RK.prj"}));
     // The GeoTIFFs: nothing beside them, no temporary file left.
-    EXPECT_EQ(run.files("tif"), (std::vector<std::string>{"MHW_R.tif", "SDMHW_R.tif"}));
-    for (const char* map : {"MHW_R", "SDMHW_R"}) {
+    EXPECT_EQ(run.files("tif"), (std::vector<std::string>{"MHW_R.tif", "MHW_RK.tif", "SDMHW_R.tif", "SDMHW_RK.tif"}));
+    for (const char* map : {"MHW_R", "SDMHW_R", "MHW_RK", "SDMHW_RK"}) {
         SCOPED_TRACE(map);
         EXPECT_EQ(test::readFile(run.tmp / "asc" / (std::string(map) + ".prj")), test::gdalPrjText(kRdNew));
         const test::RasterRead ascii = test::readRaster(run.tmp / "asc" / (std::string(map) + ".asc"));
