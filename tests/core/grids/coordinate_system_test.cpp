@@ -95,6 +95,18 @@ TEST(CoordinateSystems, OtherSystemsAndTextsThatAreNoneAreToldApart)
     EXPECT_EQ(fn.GridCoordinateSystem(gridName16((l.tmp / "absent.tif").string()).c_str(), out, 64), -1);
 }
 
+// An ESRI grid's system is its prj.adf, as GDAL's AIG driver reads it.
+TEST(CoordinateSystems, AnEsriGridCarriesItsPrjAdf)
+{
+    Library l;
+    test::writeEsriGrid(l.tmp / "rd", {3, 2, 0, 0, 10, -9999, [](int r, int c) { return r + c + 0.5; }}, false);
+    l.tmp.write("rd/prj.adf", test::gdalPrjText("EPSG:28992"));
+    const std::u16string name = gridName16((l.tmp / "rd").string());
+    const std::string wkt =
+        textOf([&](char* b, std::int32_t n) { return l.lib.fn.GridCoordinateSystem(name.c_str(), b, n); });
+    EXPECT_TRUE(test::sameSystem(wkt, "EPSG:28992")) << wkt;
+}
+
 // How a grid of the check carries its system.
 enum class Sys { None, RdNew, Wgs84, Garbage };
 
