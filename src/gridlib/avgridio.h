@@ -94,7 +94,8 @@ AVGRIDIO_API std::int32_t MapWriteRow(std::int32_t map, std::int32_t row, const 
 // Told how far the close has come (0 to 1); a zero result is ignored.
 typedef std::int32_t (*MapProgress)(double done, void* context);
 // Ends a map: with `keep` the map is written at its name, else nothing is
-// left. Every temporary file goes either way. 1 when done.
+// left. Every temporary file goes either way. 1 when done. Maps may be ended
+// on several threads at once.
 AVGRIDIO_API std::int32_t MapClose(std::int32_t map, std::int32_t keep, MapProgress progress, void* context);
 // The reason the last failing call of this thread gave, as text.
 AVGRIDIO_API std::int32_t MapLastError(char* text, std::int32_t capacity);

@@ -98,6 +98,37 @@ bool failed()
     return e == CE_Failure || e == CE_Fatal;
 }
 
+// The small block cache of the copies, while any copy runs (they may run at
+// once, one per map). Nothing else reads through GDAL while maps are closed;
+// a cache the user set stays as it is.
+class CopyCache {
+public:
+    CopyCache()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (copies_++ == 0) {
+            saved_ = GDALGetCacheMax64();
+            limited_ = !CPLGetConfigOption("GDAL_CACHEMAX", nullptr) && saved_ > kCopyCache;
+            if (limited_)
+                GDALSetCacheMax64(kCopyCache);
+        }
+    }
+    ~CopyCache()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--copies_ == 0 && limited_)
+            GDALSetCacheMax64(saved_);
+    }
+    CopyCache(const CopyCache&) = delete;
+    CopyCache& operator=(const CopyCache&) = delete;
+
+private:
+    static inline std::mutex mutex_;
+    static inline int copies_ = 0;
+    static inline GIntBig saved_ = 0;
+    static inline bool limited_ = false;
+};
+
 }  // namespace
 
 extern "C" {
@@ -195,16 +226,9 @@ std::int32_t MapClose(std::int32_t handle, std::int32_t keep, MapProgress progre
             const char* const options[] = {"COMPRESS=DEFLATE", "PREDICTOR=YES", "RESAMPLING=AVERAGE",
                                            "BIGTIFF=IF_SAFER", nullptr};
             ProgressContext p{progress, context};
-            // Nothing else reads through GDAL while the maps are closed; a
-            // cache the user set stays as it is.
-            const GIntBig cache = GDALGetCacheMax64();
-            const bool limit = !CPLGetConfigOption("GDAL_CACHEMAX", nullptr) && cache > kCopyCache;
-            if (limit)
-                GDALSetCacheMax64(kCopyCache);
+            const CopyCache cache;
             out = GDALCreateCopy(cog, map->name.c_str(), source, FALSE, const_cast<char**>(options),
                                  reportProgress, &p);
-            if (limit)
-                GDALSetCacheMax64(cache);
         }
         if (out)
             GDALClose(out);

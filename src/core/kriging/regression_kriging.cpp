@@ -61,7 +61,7 @@ RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped
                                      const KrigingSettings& settings, bool orderCheck, const GridHeader& header,
                                      Canvas& picture, TGridFileType outputType)
     : state_(state), header_(header), orderCheck_(orderCheck),
-      threads_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+      threads_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))), outputType_(outputType)
 {
     state.ADDLOG("");
     state.ADDLOG("Regression kriging: the normalized residuals of all strata together are kriged.");
@@ -207,17 +207,18 @@ void RegressionKriging::flushBand()
 void RegressionKriging::finish()
 {
     flushBand();
-    std::size_t open = 0;
+    // GeoTIFFs take a while to close: two at a time.
+    std::vector<MapFile*> open;
     for (const auto& map : maps_)
-        open += map != nullptr;
-    ProgressThrottle progress(state_.fb(), static_cast<double>(open), Stage{"kriged maps"});
-    std::size_t closed = 0;
+        if (map)
+            open.push_back(map.get());
+    if (outputType_ == TGridFileType::geotiff)
+        closeMapFiles(open, state_.fb(), Stage{"kriged maps"});
+    else
+        for (MapFile* map : open)
+            map->close();
     for (auto& map : maps_)
-        if (map) {
-            map->close([&](double done) { progress.update(static_cast<double>(closed) + done); });
-            map.reset();
-            ++closed;
-        }
+        map.reset();
     long long systems = 0;
     std::string names;
     for (const auto& k : kriged_)

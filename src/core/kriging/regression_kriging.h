@@ -80,6 +80,7 @@ private:
     bool orderCheck_;
     int threads_;
     PerMxw<std::optional<MxwKriging>> kriged_;
+    TGridFileType outputType_;
     std::array<std::unique_ptr<MapFile>, 6> maps_;  // MHW_RK, SDMHW_RK, ...
     std::array<std::filesystem::path, 6> paths_;
     // The band: per MxW per cell value, sd and msres.

@@ -118,15 +118,29 @@ void OutputStreams::schrijfregel(const std::string& gxg)
         s->endRow();
 }
 
-void OutputStreams::sluitbestand(TGridFileType type, const std::string& gxg,
-                                 const std::function<void(double)>& done)
+void OutputStreams::sluitbestand(TGridFileType type, const std::string& gxg)
 {
     const int key = keyIndex(gxg);
     MapFile* s = stream(key);
     if (!s || type == TGridFileType::avgrid)
         return;
-    s->close(done);
+    s->close();
     streams_[at(key)].reset();
+}
+
+void OutputStreams::sluitbestanden(TGridFileType type, const std::vector<std::string>& keys, Feedback& fb,
+                                   const Stage& stage)
+{
+    if (type == TGridFileType::avgrid)
+        return;
+    std::vector<MapFile*> maps;
+    for (const std::string& gxg : keys)
+        if (MapFile* s = stream(keyIndex(gxg)))
+            maps.push_back(s);
+    closeMapFiles(maps, fb, stage);
+    for (const std::string& gxg : keys)
+        if (const int key = keyIndex(gxg); key >= 0)
+            streams_[at(key)].reset();
 }
 
 }  // namespace tolvar

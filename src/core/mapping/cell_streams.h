@@ -8,7 +8,7 @@
 #include "mapping/row_source.h"
 
 #include <array>
-#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -53,9 +53,11 @@ public:
     // text with `decimals` decimals would hold it.
     void schrijfwaarde(TGridFileType type, int key, double value, int decimals);
     void schrijfregel(const std::string& gxg);
-    // `done` (0 to 1) follows the last step of a GeoTIFF.
-    void sluitbestand(TGridFileType type, const std::string& gxg,
-                      const std::function<void(double)>& done = {});
+    void sluitbestand(TGridFileType type, const std::string& gxg);
+    // sluitbestand of several keys at once (closeMapFiles), `stage` showing
+    // their progress.
+    void sluitbestanden(TGridFileType type, const std::vector<std::string>& keys, Feedback& fb,
+                        const Stage& stage);
     // Index of a key, -1 for any other text.
     static int keyIndex(const std::string& gxg);
 

@@ -5,9 +5,16 @@
 #include "common/text_file.h"
 #include "common/work_dir.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
+#include <exception>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -161,6 +168,49 @@ std::unique_ptr<MapFile> createMapFile(TGridFileType type, const fs::path& path,
         break;
     }
     return nullptr;
+}
+
+void closeMapFiles(const std::vector<MapFile*>& maps, Feedback& fb, const Stage& stage)
+{
+    const std::size_t n = maps.size();
+    std::vector<std::atomic<double>> done(n);
+    std::vector<std::exception_ptr> errors(n);
+    std::atomic<std::size_t> next{0};
+    std::size_t closed = 0;
+    std::mutex mutex;
+    std::condition_variable oneClosed;
+    // Each copy holds some tens of MB besides GDAL's shared cache: two at a
+    // time halve the wait and keep the peak low.
+    const std::size_t workers = std::min<std::size_t>({n, 2, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < workers; ++t)
+        threads.emplace_back([&] {
+            for (std::size_t k = next++; k < n; k = next++) {
+                try {
+                    maps[k]->close([&done, k](double part) { done[k] = part; });
+                } catch (...) {
+                    errors[k] = std::current_exception();
+                }
+                done[k] = 1.0;
+                std::lock_guard<std::mutex> lock(mutex);
+                ++closed;
+                oneClosed.notify_one();
+            }
+        });
+    // The user hears how far they are from this thread only.
+    ProgressThrottle progress(fb, static_cast<double>(n), stage);
+    for (std::unique_lock<std::mutex> lock(mutex); closed < n;) {
+        oneClosed.wait_for(lock, std::chrono::milliseconds(100));
+        double sum = 0;
+        for (const auto& d : done)
+            sum += d;
+        progress.update(sum);
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
 }
 
 std::string mapExtension(TGridFileType type)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/feedback.h"
 #include "grids/ascii_grid.h"
 #include "grids/coordinate_system.h"
 #include "grids/grid_library.h"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvar {
 
@@ -44,6 +46,12 @@ struct MapWriting {
 // be made. A GeoTIFF that is not closed leaves no file.
 std::unique_ptr<MapFile> createMapFile(TGridFileType type, const std::filesystem::path& path,
                                        const GridHeader& header, const MapWriting& writing);
+
+// Closes maps two at a time on threads of their own (a GeoTIFF's last step
+// takes a while); `stage` shows their progress through `fb` on the calling
+// thread. Every map is closed; then the first failure, in the order given, is
+// thrown.
+void closeMapFiles(const std::vector<MapFile*>& maps, Feedback& fb, const Stage& stage);
 
 // The extension of a map of this type: ".asc", ".tif", or none for ESRI grids.
 std::string mapExtension(TGridFileType type);

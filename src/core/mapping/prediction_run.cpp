@@ -411,8 +411,8 @@ private:
     std::thread thread_;
 };
 
-// Closes the maps of the mapped MxW; a GeoTIFF's copy into its final form
-// shows its progress.
+// Closes the maps of the mapped MxW; GeoTIFFs, whose copy into their final
+// form takes a while, two at a time.
 void closeMaps(Feedback& fb, OutputStreams& outputs, const PerMxw<bool>& mapped, TGridFileType type)
 {
     std::vector<std::string> keys;
@@ -421,14 +421,12 @@ void closeMaps(Feedback& fb, OutputStreams& outputs, const PerMxw<bool>& mapped,
             keys.emplace_back(mxwName(m));
             keys.emplace_back(sdName(m));
         }
-    if (type != TGridFileType::geotiff) {
-        for (const std::string& key : keys)
-            outputs.sluitbestand(type, key);
+    if (type == TGridFileType::geotiff) {
+        outputs.sluitbestanden(type, keys, fb, kGeoTiffMaps);
         return;
     }
-    ProgressThrottle progress(fb, static_cast<double>(keys.size()), kGeoTiffMaps);
-    for (std::size_t k = 0; k < keys.size(); ++k)
-        outputs.sluitbestand(type, keys[k], [&](double done) { progress.update(static_cast<double>(k) + done); });
+    for (const std::string& key : keys)
+        outputs.sluitbestand(type, key);
 }
 
 // Stage 3: every cell of the strata grid, read, predicted, painted and
