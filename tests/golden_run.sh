@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The batch in each golden working directory; every file it leaves (inputs,
 # result files, selection files, maps, residuals, pictures, the log with its
-# time stamps and paths taken out) must equal what the program has always written.
+# time stamps and paths taken out, also those of the input grids it lists)
+# must equal what the program has always written.
 set -euo pipefail
 batch="$(realpath "$1")"
 examples="$(realpath "$2")"
@@ -24,6 +25,7 @@ for c in A B C D E F; do
   for log in "$work/$c"/*.log; do
     sed -i -E -e 's/^Logfile of Tolvar at .*/Logfile of Tolvar at T/' \
       -e 's|^Used file  : .*/|Used file  : |' \
+      -e 's#^(  (strata|aux\.variable [0-9]+) *: ).*/#\1#' \
       -e 's/[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}/DATE/' "$log"
     mv "$log" "$work/$c/session.log"
   done

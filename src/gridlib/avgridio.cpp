@@ -2,6 +2,7 @@
 // its other drivers GeoTIFF and the rest. One access window at a time, as the
 // callers expect; layers are handles into a table of open datasets.
 #include "gridlib/avgridio.h"
+#include "gridlib/gridio_internal.h"
 
 #include <gdal.h>
 #include <cpl_conv.h>
@@ -386,13 +387,7 @@ std::int32_t CellLayerOpen(const char16_t* name, std::int32_t, std::int32_t ioTy
         *cellType = layer->cellType;
     if (cellSize)
         *cellSize = layer->geo.cellSize;
-    std::size_t handle = 0;
-    while (handle < layers.size() && layers[handle])
-        ++handle;
-    if (handle == layers.size())
-        layers.push_back(nullptr);
-    layers[handle] = std::move(layer);
-    return static_cast<std::int32_t>(handle);
+    return gridio::keep(layers, std::move(layer));
 }
 
 std::int32_t CellLyrGetIO(std::int32_t handle)
@@ -619,3 +614,34 @@ AVGRIDIO_API int TolvarGridioOpenLayers(void)
 }
 #endif
 }
+
+// The other units of the library reach these helpers through gridio.
+namespace gridio {
+void ready()
+{
+    setUp();
+}
+std::string nameOf(const char16_t* name)
+{
+    return utf8(name);
+}
+GDALDatasetH openForReading(const std::string& name)
+{
+    return openRaster(name);
+}
+bool switchedOff(const char* entryPoint)
+{
+    return fails(entryPoint);
+}
+std::int32_t giveText(const std::string& text, char* out, std::int32_t capacity)
+{
+    if (text.size() >= static_cast<std::size_t>(INT32_MAX))
+        return -1;
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (out && capacity > length) {
+        std::memcpy(out, text.data(), text.size());
+        out[length] = '\0';
+    }
+    return length;
+}
+}  // namespace gridio

@@ -68,6 +68,45 @@ AVGRIDIO_API std::int32_t GetWindowCell(std::int32_t layer, std::int32_t col, st
 // for the single-cell reads. Our own addition for mapping row by row.
 AVGRIDIO_API std::int32_t GetWindowRowFloat(std::int32_t layer, std::int32_t row, double* values,
                                             std::int32_t count);
+
+// Coordinate systems, our own addition. They travel as zero-terminated UTF-8
+// WKT. An entry point that gives a text returns its length (without the
+// terminating zero) and copies it, terminated, only when `capacity` exceeds
+// that length; it returns 0 when there is no such text and -1 on failure.
+
+// The coordinate system of a raster (a GeoTIFF's keys, an ESRI grid's prj.adf).
+AVGRIDIO_API std::int32_t GridCoordinateSystem(const char16_t* name, char* wkt, std::int32_t capacity);
+// The coordinate system of the text of a .prj file, read the way GDAL's
+// ASCII-grid driver reads the sidecar of a grid.
+AVGRIDIO_API std::int32_t PrjCoordinateSystem(const char* prj, char* wkt, std::int32_t capacity);
+// 1 when two systems are the same as GDAL judges them (OSRIsSame), 0 when they
+// differ, -1 when either cannot be read.
+AVGRIDIO_API std::int32_t SameCoordinateSystem(const char* wktA, const char* wktB);
+// The name of a system in words ("Amersfoort / RD New").
+AVGRIDIO_API std::int32_t CoordinateSystemName(const char* wkt, char* name, std::int32_t capacity);
+// The .prj text GDAL's ASCII-grid driver writes beside a grid in this system
+// (ESRI WKT on one line, no line end).
+AVGRIDIO_API std::int32_t CoordinateSystemPrj(const char* wkt, char* prj, std::int32_t capacity);
+
+// Maps written as cloud-optimized GeoTIFFs, our own addition: one Float32
+// band, cols x rows cells of cellSize with the lower-left corner at (xll,
+// yll), `nodata` as its nodata value and `wkt` as its system (null or empty:
+// none). The rows go, north first, into a GeoTIFF of strips beside the map; the
+// close turns that into the map (tiled, DEFLATE, overviews). An existing file
+// of the map's name is removed at once. Returns the map's handle or -1.
+AVGRIDIO_API std::int32_t MapCreate(const char16_t* name, std::int32_t cols, std::int32_t rows, double xll,
+                                    double yll, double cellSize, double nodata, const char* wkt);
+// One row of `count` (the map's cols) values; rows count from 0 in the north.
+AVGRIDIO_API std::int32_t MapWriteRow(std::int32_t map, std::int32_t row, const float* values,
+                                      std::int32_t count);
+// Told how far the close has come (0 to 1); a zero result is ignored.
+typedef std::int32_t (*MapProgress)(double done, void* context);
+// Ends a map: with `keep` the map is written at its name, else nothing is
+// left. Every temporary file goes either way. 1 when done. Maps may be ended
+// on several threads at once.
+AVGRIDIO_API std::int32_t MapClose(std::int32_t map, std::int32_t keep, MapProgress progress, void* context);
+// The reason the last failing call of this thread gave, as text.
+AVGRIDIO_API std::int32_t MapLastError(char* text, std::int32_t capacity);
 }
 
 // The missing value of integer layers.

@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "common/index.h"
 #include "gui/variogram_window.h"
+#include "mapping/map_file.h"
 #include "mapping/prediction_run.h"
 
 #include <QCheckBox>
@@ -41,12 +42,22 @@ void TfrmMAIN::buildPredictTab()
     rdgrpGRIDTYPE = new QGroupBox(QStringLiteral(" type of outputfile  (all MxW) "), mandatory);
     rdgrpGRIDTYPE->setObjectName(QStringLiteral("rdgrpGRIDTYPE"));
     rdgrpGRIDTYPE->setGeometry(10, 152, kSettingsWidth - 20, 36);
-    auto* ascii = new QRadioButton(QStringLiteral("ASCII-grid file"), rdgrpGRIDTYPE);
-    ascii->setGeometry(10, 16, 150, 18);
-    ascii->setChecked(true);
-    auto* esri = new QRadioButton(QStringLiteral("ESRI grid file"), rdgrpGRIDTYPE);
-    esri->setGeometry(180, 16, 150, 18);
-    rdgrpGRIDTYPE->setEnabled(false);
+    // ESRI grids cannot be written, so that item stays greyed out; ASCII
+    // grids and GeoTIFFs can.
+    constexpr const char* kGridTypes[3] = {"ASCII-grid file", "ESRI grid file", "GeoTIFF"};
+    constexpr int kGridTypeX[3] = {10, 130, 250};
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QRadioButton(QString::fromLatin1(kGridTypes[i]), rdgrpGRIDTYPE);
+        item->setGeometry(kGridTypeX[i], 16, 114, 18);
+        gridTypeItems[at(i)] = item;
+        connect(item, &QRadioButton::clicked, this, &TfrmMAIN::rdgrpGRIDTYPEClick);
+    }
+    gridTypeItems[0]->setObjectName(QStringLiteral("rdgrpGRIDTYPE_ascii"));
+    gridTypeItems[1]->setObjectName(QStringLiteral("rdgrpGRIDTYPE_esri"));
+    gridTypeItems[2]->setObjectName(QStringLiteral("rdgrpGRIDTYPE_geotiff"));
+    gridTypeItems[0]->setChecked(true);
+    gridTypeItems[1]->setEnabled(false);
+    hints_->set(rdgrpGRIDTYPE, QStringLiteral("ASCII grids (with a .prj beside each) or cloud-optimized GeoTIFFs"));
 
     auto* optional = new QGroupBox(QStringLiteral(" Optional settings "), tab);
     optional->setGeometry(8, 210, kSettingsWidth, 132);
@@ -103,6 +114,20 @@ void TfrmMAIN::buildPredictTab()
     imgMAPSTATUS->setGeometry(kSettingsWidth + 12, 14, 350, 350);
 }
 
+TGridFileType TfrmMAIN::outputType() const
+{
+    if (gridTypeItems[2]->isChecked())
+        return TGridFileType::geotiff;
+    return gridTypeItems[1]->isChecked() ? TGridFileType::avgrid : TGridFileType::asciigrid;
+}
+
+void TfrmMAIN::rdgrpGRIDTYPEClick()
+{
+    for (QLineEdit* name : outputNames)
+        if (name->isEnabled())
+            name->setText(qs(withMapExtension(ss(name->text()), outputType())));
+}
+
 void TfrmMAIN::btbttnPredictClick()
 {
     PerSlot<std::string> names;
@@ -114,6 +139,7 @@ void TfrmMAIN::btbttnPredictClick()
     choices.noMaps = chckbxJustNormal->isChecked();
     choices.sdInMxwUnits = chckbxSDUNITS->isChecked();
     choices.kriging.on = chckbxKRIGING->isEnabled() && chckbxKRIGING->isChecked();
+    choices.outputType = outputType();
     const MappingSettings settings = mappingSettings(*state_, names, choices);
     MappingOutcome outcome;
     QtCanvas variogramCanvas(kPlotWidth, kPlotHeight);

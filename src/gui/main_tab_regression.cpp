@@ -4,6 +4,7 @@
 #include "app/run_settings.h"
 #include "app/session.h"
 #include "gui/main_window.h"
+#include "mapping/map_file.h"
 #include "gui/point_data_editor.h"
 #include "pointdata/point_editor.h"
 #include "regression/regression_run.h"
@@ -293,7 +294,7 @@ void TfrmMAIN::btbttnFILESOKClick()
     grpbxTAB2->setEnabled(true);
     grpbxTAB3->setEnabled(true);
     for (int i = 0; i < 6; ++i) {
-        outputNames[at(i)]->setText(qs(outcome.outputNames[at(i)].text));
+        outputNames[at(i)]->setText(qs(withMapExtension(outcome.outputNames[at(i)].text, outputType())));
         outputNames[at(i)]->setEnabled(outcome.outputNames[at(i)].enabled);
     }
     voortgang(0, 100, QStringLiteral("Idle"));

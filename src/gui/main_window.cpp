@@ -387,7 +387,6 @@ void TfrmMAIN::FormActivate()
     guarded([&] { startUp(*state_); });
     grpbxTAB2->setEnabled(false);
     grpbxTAB3->setEnabled(false);
-    rdgrpGRIDTYPE->setEnabled(false);
     status(Mijlpaal::na_start);
     showRegistry();
     setRegistryEnabled(true);

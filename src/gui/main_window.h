@@ -147,6 +147,8 @@ public:
     // Tab 3.
     std::array<QLineEdit*, 6> outputNames{};  // edtGHGName, edtSDGHGName, ... edtSDGLGName
     QGroupBox* rdgrpGRIDTYPE = nullptr;
+    // Its items: "ASCII-grid file", "ESRI grid file", "GeoTIFF".
+    std::array<QRadioButton*, 3> gridTypeItems{};
     QCheckBox* chckbxVOLGORDEGXG = nullptr;
     QCheckBox* chckbxRESIDU = nullptr;
     QCheckBox* chckbxJustNormal = nullptr;
@@ -199,6 +201,10 @@ private:
 
     // Tab 3.
     void btbttnPredictClick();
+    // The output type chosen, and rdgrpGRIDTYPEClick: the default map names
+    // follow it.
+    TGridFileType outputType() const;
+    void rdgrpGRIDTYPEClick();
 
     // Pictures drawn by core, shown as they are.
     void refreshPictures();

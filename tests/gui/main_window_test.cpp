@@ -409,6 +409,44 @@ TEST(TfrmMAIN, GridChoicesAndTheOutputFolder)
         EXPECT_EQ(w.outputNames[i]->text().toStdString(), (f.tmp / names[i]).string());
 }
 
+// The output type offers GeoTIFF beside ASCII grids (the ESRI item stays
+// grey); the default names follow the choice, a name of the user's own stays;
+// the maps are written as chosen.
+TEST(TfrmMAIN, TheOutputTypeOffersGeoTiffAndTheNamesFollowIt)
+{
+    MainFixture f;
+    TfrmMAIN& w = *f.window;
+    test::writeLocationFile(f.tmp.path(), TOLVAR_TEST_GRIDIO);
+    f.importAndRegress();
+    ASSERT_TRUE(w.grpbxTAB3->isEnabled());
+    EXPECT_TRUE(w.rdgrpGRIDTYPE->isEnabled());
+    EXPECT_EQ(w.rdgrpGRIDTYPE->title(), QStringLiteral(" type of outputfile  (all MxW) "));
+    const char* captions[3] = {"ASCII-grid file", "ESRI grid file", "GeoTIFF"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w.gridTypeItems[at(i)]->text(), QString::fromLatin1(captions[i]));
+    EXPECT_TRUE(w.gridTypeItems[0]->isChecked());
+    EXPECT_FALSE(w.gridTypeItems[1]->isEnabled());
+    EXPECT_TRUE(w.gridTypeItems[2]->isEnabled());
+
+    w.outputNames[5]->setText(QString::fromStdString((f.tmp / "sd_lowest.grd").string()));
+    w.gridTypeItems[2]->click();
+    EXPECT_EQ(w.outputNames[0]->text().toStdString(), (f.tmp / "MHW_R.tif").string());
+    EXPECT_EQ(w.outputNames[3]->text().toStdString(), (f.tmp / "SDMSW_R.tif").string());
+    EXPECT_EQ(w.outputNames[5]->text().toStdString(), (f.tmp / "sd_lowest.grd").string());
+    w.gridTypeItems[0]->click();
+    EXPECT_EQ(w.outputNames[0]->text().toStdString(), (f.tmp / "MHW_R.asc").string());
+    w.gridTypeItems[2]->click();
+
+    f.dialogs.messages.clear();
+    w.btbttnPredict->click();
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_TRUE(f.dialogs.messages.back().startsWith(QStringLiteral("Tolvar is ready. You can close this window")))
+        << f.dialogs.messages.back().toStdString();
+    EXPECT_EQ(test::readRaster(f.tmp / "MHW_R.tif").layout, "COG");
+    EXPECT_EQ(test::readRaster(f.tmp / "sd_lowest.grd").type, "Float32");
+    EXPECT_FALSE(fs::exists(f.tmp / "MHW_R.asc"));
+}
+
 // The results tab: the selectors blank the display, a rejected model leaves
 // the screen, ticks that never were a model say so, the scatterplot matrix is
 // saved, and the mapping run leaves its last pair shown and rejectable.

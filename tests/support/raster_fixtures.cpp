@@ -2,7 +2,10 @@
 
 #include "support/workspace.h"
 
+#include <cpl_conv.h>
+#include <cpl_vsi.h>
 #include <gdal.h>
+#include <ogr_srs_api.h>
 
 #include <dlfcn.h>
 
@@ -152,7 +155,7 @@ void writeEsriGrid(const fs::path& directory, const RasterSpec& spec, bool integ
     stats.save(directory / "sta.adf");
 }
 
-void writeGeoTiff(const fs::path& file, const RasterSpec& spec, bool integer, bool float32)
+void writeGeoTiff(const fs::path& file, const RasterSpec& spec, bool integer, bool float32, const std::string& srs)
 {
     GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName("GTiff");
@@ -166,6 +169,12 @@ void writeGeoTiff(const fs::path& file, const RasterSpec& spec, bool integer, bo
     GDALSetGeoTransform(ds, gt);
     GDALRasterBandH band = GDALGetRasterBand(ds, 1);
     GDALSetRasterNoDataValue(band, spec.nodata);
+    if (!srs.empty()) {
+        OGRSpatialReferenceH ref = OSRNewSpatialReference(nullptr);
+        OSRSetFromUserInput(ref, srs.c_str());
+        GDALSetSpatialRef(ds, ref);
+        OSRDestroySpatialReference(ref);
+    }
     std::vector<double> row(static_cast<std::size_t>(spec.ncols));
     CPLErr err = CE_None;
     for (int r = 1; r <= spec.nrows && err == CE_None; ++r) {
@@ -217,6 +226,80 @@ void writeAsciiTwin(const TempDir& dir, const std::string& name, const RasterSpe
                       t += ".0";
                   return t;
               });
+}
+
+std::string gdalPrjText(const std::string& srs)
+{
+    GDALAllRegister();
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", 1, 1, 1, GDT_Float32, nullptr);
+    double gt[6] = {0, 1, 0, 1, 0, -1};
+    GDALSetGeoTransform(mem, gt);
+    OGRSpatialReferenceH ref = OSRNewSpatialReference(nullptr);
+    OSRSetFromUserInput(ref, srs.c_str());
+    GDALSetSpatialRef(mem, ref);
+    OSRDestroySpatialReference(ref);
+    GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName("AAIGrid"), "/vsimem/prj_probe.asc", mem, FALSE, nullptr,
+                                      nullptr, nullptr);
+    GDALClose(mem);
+    if (!out)
+        throw std::runtime_error("GDAL cannot write an ASCII grid in " + srs);
+    GDALClose(out);
+    std::string text;
+    if (VSILFILE* f = VSIFOpenL("/vsimem/prj_probe.prj", "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = VSIFReadL(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        VSIFCloseL(f);
+    }
+    for (const char* name : {"/vsimem/prj_probe.asc", "/vsimem/prj_probe.prj", "/vsimem/prj_probe.asc.aux.xml"})
+        VSIUnlink(name);
+    return text;
+}
+
+RasterRead readRaster(const fs::path& file)
+{
+    GDALAllRegister();
+    RasterRead r;
+    GDALDatasetH ds = GDALOpenEx(file.string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!ds)
+        throw std::runtime_error("GDAL cannot open " + file.string());
+    r.ncols = GDALGetRasterXSize(ds);
+    r.nrows = GDALGetRasterYSize(ds);
+    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+    int has = 0;
+    r.nodata = GDALGetRasterNoDataValue(band, &has);
+    r.hasNodata = has != 0;
+    if (OGRSpatialReferenceH ref = GDALGetSpatialRef(ds)) {
+        char* wkt = nullptr;
+        OSRExportToWkt(ref, &wkt);
+        r.wkt = wkt ? wkt : "";
+        CPLFree(wkt);
+    }
+    r.type = GDALGetDataTypeName(GDALGetRasterDataType(band));
+    const char* layout = GDALGetMetadataItem(ds, "LAYOUT", "IMAGE_STRUCTURE");
+    const char* compression = GDALGetMetadataItem(ds, "COMPRESSION", "IMAGE_STRUCTURE");
+    r.layout = layout ? layout : "";
+    r.compression = compression ? compression : "";
+    GDALGetBlockSize(band, &r.blockCols, &r.blockRows);
+    r.overviews = GDALGetOverviewCount(band);
+    r.cells.resize(static_cast<std::size_t>(r.ncols) * static_cast<std::size_t>(r.nrows));
+    const CPLErr err = GDALRasterIO(band, GF_Read, 0, 0, r.ncols, r.nrows, r.cells.data(), r.ncols, r.nrows,
+                                    GDT_Float64, 0, 0);
+    GDALClose(ds);
+    if (err != CE_None)
+        throw std::runtime_error("GDAL cannot read " + file.string());
+    return r;
+}
+
+bool sameSystem(const std::string& a, const std::string& b)
+{
+    OGRSpatialReferenceH x = OSRNewSpatialReference(nullptr), y = OSRNewSpatialReference(nullptr);
+    const bool same = OSRSetFromUserInput(x, a.c_str()) == OGRERR_NONE &&
+                      OSRSetFromUserInput(y, b.c_str()) == OGRERR_NONE && OSRIsSame(x, y);
+    OSRDestroySpatialReference(x);
+    OSRDestroySpatialReference(y);
+    return same;
 }
 
 void writeLocationFile(const fs::path& workDir, const std::string& avgridio, const std::string& avbase,

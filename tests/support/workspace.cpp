@@ -32,4 +32,20 @@ void writePointFiles(const TempDir& dir, const std::vector<TestPoint>& points)
     dir.write("temp.csv", csv.str());
 }
 
+RegressionOutcome regressOnThreeGrids(AppState& state, const std::string& strata, const std::string& aux1,
+                                      const std::string& aux2)
+{
+    state.registry.startUp();
+    state.registry.addVariable(state.fb());
+    state.registry.attachBatchGrid(0, strata);
+    state.registry.attachBatchGrid(1, aux1);
+    state.registry.attachBatchGrid(2, aux2);
+    InitGridProps(state.GridProps);
+    RegressionSettings s;
+    s.mxwChecked = {true, true, false};
+    s.weighted = true;
+    s.roleTexts = {"MHW", "sdMHW", "MSW", "sdMSW", "", "", "", "XCOORD", "YCOORD"};
+    return runRegression(state, s);
+}
+
 }  // namespace tolvar::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_state.h"
+#include "regression/regression_run.h"
 #include "support/temp_dir.h"
 
 #include <functional>
@@ -25,5 +27,11 @@ struct TestPoint {
 // Writes temp.txt and temp.csv as "Ready!" does, for the columns
 // ID;XCOORD;YCOORD;MHW;sdMHW;MSW;sdMSW.
 void writePointFiles(const TempDir& dir, const std::vector<TestPoint>& points);
+
+// The regression of the mapping fixtures: the strata grid and two auxiliary
+// grids (each in a group of its own) attached, and MHW and MSW regressed,
+// weighted, on the point files above.
+RegressionOutcome regressOnThreeGrids(AppState& state, const std::string& strata, const std::string& aux1,
+                                      const std::string& aux2);
 
 }  // namespace tolvar::test

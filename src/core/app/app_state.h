@@ -4,6 +4,7 @@
 #include "app/session_log.h"
 #include "common/feedback.h"
 #include "common/work_dir.h"
+#include "grids/coordinate_system.h"
 #include "grids/grid_checks.h"
 #include "grids/grid_library.h"
 #include "grids/registry.h"
@@ -40,6 +41,8 @@ public:
     GridLibraryBinding gridLibrary;
     GridPropsTable GridProps{};
     GroupMembershipTable GroupMembership{};
+    // The grids' coordinate systems as the last grid check found them.
+    GridSystems gridSystems;
     // SampleTable, the shifted PointColumns, StrataCodes, FirstSampledColumn
     // and the observed MxW ranges.
     SamplingState sampling;

@@ -40,6 +40,7 @@ MappingSettings mappingSettings(const AppState& state, const PerSlot<std::string
     settings.noMaps = choices.noMaps;
     settings.sdInMxwUnits = choices.sdInMxwUnits;
     settings.kriging = choices.kriging;
+    settings.outputType = choices.outputType;
     return settings;
 }
 

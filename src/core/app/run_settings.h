@@ -34,6 +34,7 @@ struct MappingChoices {
     bool noMaps = false;
     bool sdInMxwUnits = false;
     KrigingSettings kriging;
+    TGridFileType outputType = TGridFileType::asciigrid;  // " type of outputfile  (all MxW) "
 };
 
 // The settings of "Settings OK; start mapping": the MxW the last run

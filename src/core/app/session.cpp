@@ -42,6 +42,13 @@ bool isPredictionGrid(const std::string& name)
             return true;
     return false;
 }
+// The name of a grid's .prj sidecar (any letter case) in the closure's
+// listing; empty when it has none, or only a link of that name.
+std::string sidecarName(const DirListing& listing, const std::string& grid)
+{
+    return listing.file(fs::path(grid).stem().string() + ".prj").value_or(std::string());
+}
+
 }  // namespace
 
 void bepaalsessie(AppState& state)
@@ -124,10 +131,11 @@ ArchiveOutcome zipit(AppState& state)
         if (moved)
             listing.forget(name);
         store(moved, name);
+        return moved;
     };
     const auto isInput = [&](const std::string& name) { return dir.inputAt(dir.path() / name).has_value(); };
     // A link is no file of the session: nothing is copied through it.
-    for (const char* pattern : {"*.asc", "*.dat", "*.wmf", "*.log", "session*.csv", "*.OUT"})
+    for (const char* pattern : {"*.asc", "*.prj", "*.tif", "*.dat", "*.wmf", "*.log", "session*.csv", "*.OUT"})
         for (const std::string& name : listing.links(pattern))
             state.ADDLOG(name + " is a symbolic link; it is not archived.");
 
@@ -141,16 +149,28 @@ ArchiveOutcome zipit(AppState& state)
     // The session's own files move into the archive (a rename where it can,
     // otherwise a copy, and the original goes only once the copy is made);
     // input grids, every other input and the running log are copied and stay.
-    // The result files go last: while any file of the session is left, so is
-    // a result file, and the next start-up stores the rest in session0.
+    // A grid's .prj goes wherever its grid goes, and only with it. The result
+    // files go last: while any file of the session is left, so is a result
+    // file, and the next start-up stores the rest in session0.
     state.log.flush();
     const std::string runningLog = state.log.isOpen() ? state.log.fileName() : std::string();
     for (const std::string& name : listing.files("*.asc")) {
+        const std::string prj = sidecarName(listing, name);
+        if (isPredictionGrid(name) && !isInput(name)) {
+            if (moveListed(name) && !prj.empty())
+                moveListed(prj);
+        } else {
+            const bool copied = made && dir.copyFile(name, target / name);
+            store(copied, name);
+            if (!prj.empty())
+                store(copied && dir.copyFile(prj, target / prj), prj);
+        }
+    }
+    // GeoTIFF maps are the session's files as their ASCII twins are; a
+    // GeoTIFF the registry reads is an input and stays.
+    for (const std::string& name : listing.files("*.tif"))
         if (isPredictionGrid(name) && !isInput(name))
             moveListed(name);
-        else
-            store(made && dir.copyFile(name, target / name), name);
-    }
     for (const char* pattern : kArchivedPatterns)
         for (const std::string& name : listing.files(pattern)) {
             if (name == runningLog || isInput(name))

@@ -109,7 +109,7 @@ std::vector<PlannedOutput> plannedOutputs(const WorkDir& dir, const MappingSetti
             }
             if (settings.kriging.on && settings.residuals)
                 for (const int slot : {valueSlot(m), sdSlot(m)}) {
-                    const fs::path p = krigedMapPath(dir, settings.outputNames[at(valueSlot(m))], slot);
+                    const fs::path p = krigedMapPath(dir, settings.outputNames[at(valueSlot(m))], slot, settings.outputType);
                     outputs.push_back({std::string("kriged ") + slotName(slot), p.filename().string(), p});
                 }
         }

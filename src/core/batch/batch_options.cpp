@@ -53,6 +53,8 @@ std::string batchUsage()
            "                       such a file stops the run)\n"
            "Mapping:\n"
            "  --output KEY=PATH    output map for KEY (MHW SDMHW MSW SDMSW MLW SDMLW)\n"
+           "  --output-format asc|gtiff  the maps as ASCII grids (default) or as\n"
+           "                       cloud-optimized GeoTIFFs (default names end in .tif)\n"
            "  --no-maps            no maps; only normalized residuals at the points\n"
            "  --no-order-check     do not correct MHW < MSW < MLW in the maps\n"
            "  --no-residuals       no normalized residuals\n"
@@ -179,6 +181,14 @@ std::string readArchive(BatchRequest& r, const std::string& v)
     return {};
 }
 
+std::string readOutputFormat(BatchRequest& r, const std::string& v)
+{
+    if (v != "asc" && v != "gtiff")
+        return "bad --output-format \"" + v + "\": use asc or gtiff";
+    r.geotiffMaps = v == "gtiff";
+    return {};
+}
+
 std::string readSdUnits(BatchRequest& r, const std::string& v)
 {
     if (v != "ratio" && v != "mxw")
@@ -225,6 +235,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--mxw", readMxw},             {"--grids", readGrids},   {"--output", readOutput},
     {"--archive", readArchive},     {"--sd-units", readSdUnits}, {"--lag-width", readLagWidth},
     {"--cutoff", readCutoff},       {"--neighbours", readNeighbours},
+    {"--output-format", readOutputFormat},
 };
 
 }  // namespace

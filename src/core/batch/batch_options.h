@@ -33,6 +33,7 @@ struct BatchRequest {
     bool noResiduals = false;
     bool sdInMxwUnits = false;              // --sd-units mxw
     bool krige = false;                     // --krige
+    bool geotiffMaps = false;               // --output-format gtiff
     std::optional<double> lagWidth, cutoff;  // --lag-width, --cutoff (map units)
     std::optional<int> neighbours;          // --neighbours
     std::optional<ArchiveChoice> archive;

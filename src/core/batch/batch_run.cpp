@@ -11,6 +11,7 @@
 #include "common/number_format.h"
 #include "common/text_encoding.h"
 #include "grids/batch_start.h"
+#include "mapping/map_file.h"
 #include "mapping/prediction_run.h"
 #include "pointdata/point_editor.h"
 #include "regression/regression_run.h"
@@ -44,13 +45,19 @@ fs::path absoluteIn(const fs::path& workDir, const std::string& name)
     return p.is_absolute() ? p : workDir / p;
 }
 
-// The output names of the request: the defaults of the MxW, then --output.
+TGridFileType outputTypeOf(const BatchRequest& request)
+{
+    return request.geotiffMaps ? TGridFileType::geotiff : TGridFileType::asciigrid;
+}
+
+// The output names of the request: the defaults of the MxW (with the
+// extension of the output type), then --output.
 PerSlot<std::string> outputNamesOf(const BatchRequest& request, const fs::path& workDir, const PerMxw<bool>& mxw)
 {
     PerSlot<std::string> names;
     const std::array<OutputName, 6> defaults = defaultOutputNames(workDir.string(), mxw);
     for (int i = 0; i < kSlotCount; ++i)
-        names[at(i)] = defaults[at(i)].text;
+        names[at(i)] = withMapExtension(defaults[at(i)].text, outputTypeOf(request));
     for (const auto& [key, path] : request.outputs)
         names[at(key)] = absoluteIn(workDir, path).string();
     return names;
@@ -155,6 +162,7 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     MappingSettings planned;
     planned.mapped = mxw;
     planned.outputNames = outputNamesOf(request, workDir, mxw);
+    planned.outputType = outputTypeOf(request);
     planned.noMaps = request.noMaps;
     planned.residuals = !request.noResiduals;
     planned.kriging.on = request.krige;
@@ -199,6 +207,14 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     state.gridLibrary.refuseUntrusted = true;
     if (needsLibrary && (!state.gridLibrary.need(state.workDir, fb) || !state.gridLibrary.usable()))
         return 1;
+    // GeoTIFF maps need the library too: refused now, not after the regressions.
+    if (request.geotiffMaps && !request.noMaps) {
+        state.gridLibrary.need(state.workDir, fb);
+        if (const std::string why = mapTypeRefusal(TGridFileType::geotiff, state.gridLibrary); !why.empty()) {
+            fb.message(why);
+            return 1;
+        }
+    }
     startUp(state);
     if (!request.gridsFile.empty())
         kikstart(absoluteIn(workDir, request.gridsFile), state.registry);
@@ -223,6 +239,7 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
         choices.kriging.lagWidth = request.lagWidth;
         choices.kriging.cutoff = request.cutoff;
         choices.kriging.neighbours = request.neighbours.value_or(choices.kriging.neighbours);
+        choices.outputType = outputTypeOf(request);
         const MappingSettings mapping = mappingSettings(state, names, choices);
         const auto fit = canvases(350, 250);
         const auto status350 = canvases(350, 350);

@@ -81,6 +81,21 @@ void appendFixed(std::string& out, double value, int width, int decimals)
     out.append(begin, at(length));
 }
 
+std::optional<double> fixedValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // Whole numbers are the text's own rounding, with no text in between.
+    if (decimals <= 0)
+        return std::nearbyint(value) + 0.0;
+    thread_local std::string text;
+    text.clear();
+    appendFixed(text, value, 0, decimals);
+    double number = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number + 0.0;
+}
+
 std::string padLeft(std::string_view text, int width)
 {
     std::string out;

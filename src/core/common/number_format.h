@@ -15,6 +15,11 @@ std::string fixed(double value, int width, int decimals);
 // The same, appended to `out` without a temporary string.
 void appendFixed(std::string& out, double value, int width, int decimals);
 
+// The number the fixed-point text of `value` with `decimals` decimals denotes
+// (what a reader of that text gets back); nullopt where the text would be
+// "missing". A value that rounds to zero is +0, as its text has no sign.
+std::optional<double> fixedValue(double value, int decimals);
+
 // Right-aligns (padLeft) or left-aligns (padRight) a text in `width`
 // characters; a longer text is kept whole.
 std::string padLeft(std::string_view text, int width);

@@ -2,6 +2,7 @@
 #include "common/index.h"
 
 #include "common/io_error.h"
+#include "grids/coordinate_system.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -211,7 +212,8 @@ void VulRegDim(const Registry& registry, GroupMembershipTable& membership, std::
 }
 
 bool checkGrids(const WorkDir& dir, const Registry& registry, GridPropsTable& props,
-                GroupMembershipTable& membership, Feedback& feedback, GridLibraryBinding* library)
+                GroupMembershipTable& membership, Feedback& feedback, GridLibraryBinding* library,
+                GridSystems* systems)
 {
     bool allGridsPresent = true;
     std::string errors;
@@ -235,6 +237,8 @@ bool checkGrids(const WorkDir& dir, const Registry& registry, GridPropsTable& pr
         for (const Difference& d : kDifferences)
             if (props[at(r)][at(d.prop)] != props[0][at(d.prop)])
                 errors += registry.labelCaption(r) + d.text + registry.labelCaption(0) + kCrLf;
+    GridSystems found;
+    checkCoordinateSystems(dir, registry, library, feedback, errors, systems ? *systems : found);
     if (!errors.empty()) {
         feedback.message("Fouten:\r\n\r\n" + errors + kCrLf + kCorrectAndCheckAgain);
         return false;

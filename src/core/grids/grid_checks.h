@@ -49,11 +49,15 @@ bool VulPropGrid(const WorkDir& dir, const std::string& name, TGridFileType kind
 void VulRegDim(const Registry& registry, GroupMembershipTable& membership,
                std::string& foutmelding);
 
+struct GridSystems;
+
 // The whole check sequence before sampling. False (after its message) when
 // the run must end; an unreadable library grid ends it at once. The first
 // library grid found on disk binds the library when that has not been tried.
+// The grids' coordinate systems are checked with their geometry; what was
+// found goes to `systems` when given.
 bool checkGrids(const WorkDir& dir, const Registry& registry, GridPropsTable& props,
                 GroupMembershipTable& membership, Feedback& feedback,
-                GridLibraryBinding* library = nullptr);
+                GridLibraryBinding* library = nullptr, GridSystems* systems = nullptr);
 
 }  // namespace tolvar

@@ -65,6 +65,17 @@ std::string bindAll(const LibraryLoader& lib, GridEntryPoints& fn)
     // is refused, without the refusal's reason a raster is refused unexplained.
     bindOne(lib, "GetWindowRowFloat", fn.GetWindowRowFloat);
     bindOne(lib, "GridRefusal", fn.GridRefusal);
+    // So are coordinate systems and GeoTIFF maps: without them the grids'
+    // systems stay unknown and GeoTIFF output is refused.
+    bindOne(lib, "GridCoordinateSystem", fn.GridCoordinateSystem);
+    bindOne(lib, "PrjCoordinateSystem", fn.PrjCoordinateSystem);
+    bindOne(lib, "SameCoordinateSystem", fn.SameCoordinateSystem);
+    bindOne(lib, "CoordinateSystemName", fn.CoordinateSystemName);
+    bindOne(lib, "CoordinateSystemPrj", fn.CoordinateSystemPrj);
+    bindOne(lib, "MapCreate", fn.MapCreate);
+    bindOne(lib, "MapWriteRow", fn.MapWriteRow);
+    bindOne(lib, "MapClose", fn.MapClose);
+    bindOne(lib, "MapLastError", fn.MapLastError);
     return missing;
 }
 
@@ -265,6 +276,17 @@ bool GridLibraryBinding::usable() const
            fn.CellLayerOpen && fn.AccessWindowSet && fn.WindowRows && fn.WindowCols && fn.AccessWindowClear &&
            fn.GetMissingFloat && fn.CellLyrClose && fn.GetWindowCellInt && fn.GetWindowCellFloat &&
            fn.XY2WindowColRow && fn.CellLyrGetIO;
+}
+
+bool GridLibraryBinding::coordinateSystemsReadable() const
+{
+    return bound && gridio_.loaded() && fn.GridCoordinateSystem && fn.PrjCoordinateSystem &&
+           fn.SameCoordinateSystem && fn.CoordinateSystemName && fn.CoordinateSystemPrj;
+}
+
+bool GridLibraryBinding::mapsWritable() const
+{
+    return bound && gridio_.loaded() && fn.MapCreate && fn.MapWriteRow && fn.MapClose && fn.MapLastError;
 }
 
 bool attachGridChoice(Registry& registry, int slot, const std::string& path, GridFileChoice fileType,

@@ -36,6 +36,16 @@ struct GridEntryPoints {
     decltype(&::CellLyrGetIO) CellLyrGetIO = nullptr;
     decltype(&::GetWindowRowFloat) GetWindowRowFloat = nullptr;
     decltype(&::GridRefusal) GridRefusal = nullptr;
+    // Our own coordinate systems and GeoTIFF maps.
+    decltype(&::GridCoordinateSystem) GridCoordinateSystem = nullptr;
+    decltype(&::PrjCoordinateSystem) PrjCoordinateSystem = nullptr;
+    decltype(&::SameCoordinateSystem) SameCoordinateSystem = nullptr;
+    decltype(&::CoordinateSystemName) CoordinateSystemName = nullptr;
+    decltype(&::CoordinateSystemPrj) CoordinateSystemPrj = nullptr;
+    decltype(&::MapCreate) MapCreate = nullptr;
+    decltype(&::MapWriteRow) MapWriteRow = nullptr;
+    decltype(&::MapClose) MapClose = nullptr;
+    decltype(&::MapLastError) MapLastError = nullptr;
 };
 
 // The default names of the three libraries, used without a location file:
@@ -96,6 +106,10 @@ public:
     bool usable() const;
     // Usable and able to deliver whole rows (for mapping).
     bool rowsReadable() const { return usable() && fn.GetWindowRowFloat != nullptr; }
+    // Loaded, and able to read, compare and name coordinate systems.
+    bool coordinateSystemsReadable() const;
+    // Loaded, and able to write GeoTIFF maps.
+    bool mapsWritable() const;
     bool attempted() const { return attempted_; }
 
 private:

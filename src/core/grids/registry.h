@@ -12,8 +12,9 @@ namespace tolvar {
 inline constexpr int kMaxAuxVars = 15;
 
 // avgrid: read through the grid-access library (an ESRI grid directory or
-// another raster file); asciigrid: an ASCII grid file.
-enum class TGridFileType { avgrid, asciigrid };
+// another raster file); asciigrid: an ASCII grid file. geotiff is an output
+// type only: maps written as cloud-optimized GeoTIFFs.
+enum class TGridFileType { avgrid, asciigrid, geotiff };
 
 // A grid name with a "." anywhere is an ASCII grid file, else an ESRI grid.
 TGridFileType gridKindOf(const std::string& name);

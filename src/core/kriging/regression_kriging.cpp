@@ -25,11 +25,11 @@ std::string general(double v)
 
 }  // namespace
 
-fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot)
+fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot, TGridFileType type)
 {
     const auto cut = predictionName.find_last_of("\\/");
     const std::string folder = cut == std::string::npos ? std::string() : predictionName.substr(0, cut);
-    const fs::path p = fs::path(folder) / (std::string(slotName(slot)) + "_RK.asc");
+    const fs::path p = fs::path(folder) / (std::string(slotName(slot)) + "_RK" + mapExtension(type));
     return p.is_absolute() ? p : dir.path() / p;
 }
 
@@ -58,9 +58,9 @@ std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mx
 RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped,
                                      const std::array<std::string, 6>& outputNames,
                                      const KrigingSettings& settings, bool orderCheck, const GridHeader& header,
-                                     Canvas& picture)
+                                     Canvas& picture, TGridFileType outputType)
     : state_(state), header_(header), orderCheck_(orderCheck),
-      threads_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+      threads_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))), outputType_(outputType)
 {
     state.ADDLOG("");
     state.ADDLOG("Regression kriging: the normalized residuals of all strata together are kriged.");
@@ -100,10 +100,9 @@ RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped
         k.kriging = std::make_unique<OrdinaryKriging>(k.points, *k.fit.model, settings.neighbours);
         for (int j = 0; j < 2; ++j) {
             const int key = valueSlot(m) + j;
-            paths_[at(key)] = krigedMapPath(state.workDir, outputNames[at(valueSlot(m))], key);
-            files_[at(key)] = openForWriting(paths_[at(key)]);
-            GridWriter(files_[at(key)]).writeHeader(header);
-            checkWritten(files_[at(key)], paths_[at(key)]);
+            paths_[at(key)] = krigedMapPath(state.workDir, outputNames[at(valueSlot(m))], key, outputType);
+            maps_[at(key)] = createMapFile(outputType, paths_[at(key)], header,
+                                           MapWriting{state.gridSystems.maps, &state.gridLibrary});
         }
         state.ADDLOG(name + ": kriged with nugget + " + k.fit.model->shapeName() + ", the nearest " +
                      std::to_string(settings.neighbours) + " points, into <" + paths_[at(valueSlot(m))].string() +
@@ -185,17 +184,14 @@ void RegressionKriging::flushBand()
             continue;
         for (int j = 0; j < 2; ++j) {
             const std::vector<double>& grid = j == 0 ? finals[m] : errors[m];
-            std::ofstream& out = files_[at(valueSlot(m) + j)];
-            GridWriter writer(out);
+            MapFile* map = maps_[at(valueSlot(m) + j)].get();
+            if (!map)
+                continue;
             for (long long r = 0; r < rowsInBand_; ++r) {
-                for (long long c = 0; c < header_.ncols; ++c) {
-                    text_.clear();
-                    appendFixed(text_, grid[static_cast<std::size_t>(r * header_.ncols + c)], 5, 1);
-                    writer.writeValue(text_);
-                }
-                writer.endRow();
+                for (long long c = 0; c < header_.ncols; ++c)
+                    map->value(grid[static_cast<std::size_t>(r * header_.ncols + c)], 1);
+                map->endRow();
             }
-            checkWritten(out, paths_[at(valueSlot(m) + j)]);
         }
     }
     for (Mxw m : kAllMxw) {
@@ -210,11 +206,18 @@ void RegressionKriging::flushBand()
 void RegressionKriging::finish()
 {
     flushBand();
-    for (std::size_t k = 0; k < files_.size(); ++k)
-        if (files_[k].is_open()) {
-            files_[k].close();
-            checkWritten(files_[k], paths_[k]);
-        }
+    // GeoTIFFs take a while to close: two at a time.
+    std::vector<MapFile*> open;
+    for (const auto& map : maps_)
+        if (map)
+            open.push_back(map.get());
+    if (outputType_ == TGridFileType::geotiff)
+        closeMapFiles(open, state_.fb(), Stage{"kriged maps"});
+    else
+        for (MapFile* map : open)
+            map->close();
+    for (auto& map : maps_)
+        map.reset();
     long long systems = 0;
     std::string names;
     for (const auto& k : kriged_)

@@ -5,9 +5,9 @@
 #include "common/canvas.h"
 #include "grids/ascii_grid.h"
 #include "kriging/ordinary_kriging.h"
+#include "mapping/map_file.h"
 
 #include <array>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,9 +31,10 @@ struct MxwKriging {
     std::unique_ptr<OrdinaryKriging> kriging;  // when a model was fitted
 };
 
-// The kriged map of an output slot (MHW_RK, SDMHW_RK, ...) in the folder of
-// the MxW's prediction map.
-std::filesystem::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot);
+// The kriged map of an output slot (MHW_RK, SDMHW_RK, ...) of the output
+// type, in the folder of the MxW's prediction map.
+std::filesystem::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot,
+                                    TGridFileType type);
 
 // The normalized residuals of the sample table (the last "NormRes" columns)
 // with the snapped point coordinates; points without one are left out.
@@ -49,16 +50,18 @@ void drawVariogram(Canvas& canvas, const MxwKriging& k);
 //   MxW_RK   = prediction + S e
 //   SDMxW_RK = S sqrt(v + sd^2)
 // with S = sqrt(MSRes) of the cell's model and sd the regression part of
-// bepaalsd; both are written with one decimal to MxW_RK.asc and SDMxW_RK.asc
-// in the folder of the MxW's prediction map. Rows are gathered in bands of
-// one block's height and kriged on every core.
+// bepaalsd; both are written with one decimal to MxW_RK and SDMxW_RK (.asc
+// or .tif, as the maps) in the folder of the MxW's prediction map, in the
+// maps' coordinate system. Rows are gathered in bands of one block's height
+// and kriged on every core.
 class RegressionKriging {
 public:
     // Variograms, fits, their log lines and pictures (saved as
     // "<MxW>-variogram.wmf"); opens the maps of every MxW that has a model.
     RegressionKriging(AppState& state, const PerMxw<bool>& mapped,
                       const std::array<std::string, 6>& outputNames, const KrigingSettings& settings,
-                      bool orderCheck, const GridHeader& header, Canvas& picture);
+                      bool orderCheck, const GridHeader& header, Canvas& picture,
+                      TGridFileType outputType = TGridFileType::asciigrid);
     ~RegressionKriging();
 
     // Whether any MxW is kriged.
@@ -82,14 +85,14 @@ private:
     bool orderCheck_;
     int threads_;
     PerMxw<std::optional<MxwKriging>> kriged_;
-    std::array<std::ofstream, 6> files_;  // MHW_RK, SDMHW_RK, ...
+    TGridFileType outputType_;
+    std::array<std::unique_ptr<MapFile>, 6> maps_;  // MHW_RK, SDMHW_RK, ...
     std::array<std::filesystem::path, 6> paths_;
     // The band: per MxW per cell value, sd and msres.
     PerMxw<std::vector<double>> values_, sds_, msres_;
     long long bandFirstRow_ = 0, rowsInBand_ = 0, column_ = 0;
     long long wrongOrder_ = 0;
     std::string closing_;
-    std::string text_;
     std::vector<std::string> pictures_;
 };
 

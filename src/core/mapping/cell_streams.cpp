@@ -80,15 +80,6 @@ void InputStreams::close()
     windowOwner_ = nullptr;
 }
 
-OutputStreams::~OutputStreams()
-{
-    for (auto& s : streams_)
-        if (s && s->file.is_open()) {
-            flushRow(*s);
-            s->file.close();
-        }
-}
-
 int OutputStreams::keyIndex(const std::string& gxg)
 {
     // The three MxW maps, then their three sd maps.
@@ -105,58 +96,52 @@ void OutputStreams::openbestand(TGridFileType type, const std::filesystem::path&
                                 const std::string& gxg, const GridHeader& header)
 {
     const int key = keyIndex(gxg);
-    if (type != TGridFileType::asciigrid || key < 0)
+    if (key < 0)
         return;
-    auto s = std::make_unique<Stream>();
-    s->path = filename;
-    s->file = openForWriting(filename);
-    GridWriter(s->file).writeHeader(header);
-    checkWritten(s->file, filename);
-    streams_[at(key)] = std::move(s);
+    streams_[at(key)] = createMapFile(type, filename, header, writing_);
 }
 
 void OutputStreams::schrijfwaarde(TGridFileType type, const std::string& gxg, std::string_view predstr)
 {
-    schrijfwaarde(type, keyIndex(gxg), predstr);
+    if (MapFile* s = stream(keyIndex(gxg)); s && type != TGridFileType::avgrid)
+        s->text(predstr);
 }
 
-void OutputStreams::schrijfwaarde(TGridFileType type, int key, std::string_view predstr)
+void OutputStreams::schrijfwaarde(TGridFileType type, int key, double value, int decimals)
 {
-    if (type != TGridFileType::asciigrid || key < 0 || key >= 6 || !streams_[at(key)])
-        return;
-    std::string& row = streams_[at(key)]->pending;
-    row.append(predstr);
-    row += ' ';
-}
-
-void OutputStreams::flushRow(Stream& s)
-{
-    s.file.write(s.pending.data(), static_cast<std::streamsize>(s.pending.size()));
-    s.pending.clear();
+    if (MapFile* s = stream(key); s && type != TGridFileType::avgrid)
+        s->value(value, decimals);
 }
 
 void OutputStreams::schrijfregel(const std::string& gxg)
 {
-    const int key = keyIndex(gxg);
-    if (key < 0 || !streams_[at(key)])
-        return;
-    Stream& s = *streams_[at(key)];
-    s.pending += kLineEnd;
-    flushRow(s);
-    checkWritten(s.file, s.path);
+    if (MapFile* s = stream(keyIndex(gxg)))
+        s->endRow();
 }
 
 void OutputStreams::sluitbestand(TGridFileType type, const std::string& gxg)
 {
     const int key = keyIndex(gxg);
-    if (type != TGridFileType::asciigrid || key < 0 || !streams_[at(key)])
+    MapFile* s = stream(key);
+    if (!s || type == TGridFileType::avgrid)
         return;
-    Stream& s = *streams_[at(key)];
-    flushRow(s);
-    s.file.flush();
-    checkWritten(s.file, s.path);
-    s.file.close();
+    s->close();
     streams_[at(key)].reset();
+}
+
+void OutputStreams::sluitbestanden(TGridFileType type, const std::vector<std::string>& keys, Feedback& fb,
+                                   const Stage& stage)
+{
+    if (type == TGridFileType::avgrid)
+        return;
+    std::vector<MapFile*> maps;
+    for (const std::string& gxg : keys)
+        if (MapFile* s = stream(keyIndex(gxg)))
+            maps.push_back(s);
+    closeMapFiles(maps, fb, stage);
+    for (const std::string& gxg : keys)
+        if (const int key = keyIndex(gxg); key >= 0)
+            streams_[at(key)].reset();
 }
 
 }  // namespace tolvar

@@ -4,10 +4,11 @@
 #include "grids/ascii_grid.h"
 #include "grids/grid_checks.h"
 #include "grids/registry.h"
+#include "mapping/map_file.h"
 #include "mapping/row_source.h"
 
 #include <array>
-#include <fstream>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -39,29 +40,32 @@ private:
 };
 
 // The six output streams, addressed by their case-sensitive keys "MHW", "MSW",
-// "MLW", "SDMHW", "SDMSW", "SDMLW". Other keys address nothing; an output
-// type other than ASCII grid writes nothing.
+// "MLW", "SDMHW", "SDMSW", "SDMLW". Other keys address nothing; the ESRI
+// output type writes nothing. ASCII grids and GeoTIFFs carry `writing`'s
+// coordinate system.
 class OutputStreams {
 public:
-    ~OutputStreams();
+    explicit OutputStreams(MapWriting writing = {}) : writing_(std::move(writing)) {}
     void openbestand(TGridFileType type, const std::filesystem::path& filename,
                      const std::string& gxg, const GridHeader& header);
     void schrijfwaarde(TGridFileType type, const std::string& gxg, std::string_view predstr);
-    // The same by key index (keyIndex), for the cell loop.
-    void schrijfwaarde(TGridFileType type, int key, std::string_view predstr);
+    // The same by key index (keyIndex), for the cell loop: the value as its
+    // text with `decimals` decimals would hold it.
+    void schrijfwaarde(TGridFileType type, int key, double value, int decimals);
     void schrijfregel(const std::string& gxg);
     void sluitbestand(TGridFileType type, const std::string& gxg);
+    // sluitbestand of several keys at once (closeMapFiles), `stage` showing
+    // their progress.
+    void sluitbestanden(TGridFileType type, const std::vector<std::string>& keys, Feedback& fb,
+                        const Stage& stage);
     // Index of a key, -1 for any other text.
     static int keyIndex(const std::string& gxg);
 
 private:
-    struct Stream {
-        std::ofstream file;
-        std::filesystem::path path;
-        std::string pending;  // the row being written
-    };
-    void flushRow(Stream& s);
-    std::array<std::unique_ptr<Stream>, 6> streams_;
+    MapFile* stream(int key) const { return key >= 0 && key < 6 ? streams_[static_cast<std::size_t>(key)].get() : nullptr; }
+
+    MapWriting writing_;
+    std::array<std::unique_ptr<MapFile>, 6> streams_;
 };
 
 }  // namespace tolvar

@@ -27,6 +27,7 @@ namespace tolvar {
 namespace {
 const Stage kStrataBestModel{"strata best model"};
 const Stage kMapping{"mapping"};
+const Stage kGeoTiffMaps{"GeoTIFF maps"};
 constexpr const char* kBusyMapping = "Busy mapping ...";
 
 // Creates the directory of an output name (one level); false when it cannot.
@@ -361,20 +362,16 @@ public:
     MapWriter(OutputStreams& outputs, const MappingSettings& settings, TGridFileType type)
         : rows_(4), thread_([&outputs, &settings, this, type] {
               try {
-                  std::string text;
                   while (auto row = rows_.pop()) {
                       for (Mxw m : kAllMxw) {
                           if (!settings.mapped[m])
                               continue;
                           for (const int key : {valueKey(m), sdKey(m)}) {
                               const int decimals = key == sdKey(m) && settings.sdInMxwUnits ? 1 : 0;
-                              for (double v : row->values[at(key)]) {
-                                  text.clear();
-                                  appendFixed(text, v, 5, decimals);
-                                  outputs.schrijfwaarde(type, key, text);
-                              }
+                              for (double v : row->values[at(key)])
+                                  outputs.schrijfwaarde(type, key, v, decimals);
                           }
-                          if (type == TGridFileType::asciigrid) {
+                          if (type != TGridFileType::avgrid) {
                               outputs.schrijfregel(mxwName(m));
                               outputs.schrijfregel(sdName(m));
                           }
@@ -415,6 +412,24 @@ private:
     std::thread thread_;
 };
 
+// Closes the maps of the mapped MxW; GeoTIFFs, whose copy into their final
+// form takes a while, two at a time.
+void closeMaps(Feedback& fb, OutputStreams& outputs, const PerMxw<bool>& mapped, TGridFileType type)
+{
+    std::vector<std::string> keys;
+    for (Mxw m : kAllMxw)
+        if (mapped[m]) {
+            keys.emplace_back(mxwName(m));
+            keys.emplace_back(sdName(m));
+        }
+    if (type == TGridFileType::geotiff) {
+        outputs.sluitbestanden(type, keys, fb, kGeoTiffMaps);
+        return;
+    }
+    for (const std::string& key : keys)
+        outputs.sluitbestand(type, key);
+}
+
 // Stage 3: every cell of the strata grid, read, predicted, painted and
 // written. Three stages overlap: the reading thread, this thread, the
 // writing thread; a few rows in flight keep memory flat. Gives the number of
@@ -441,7 +456,7 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
     {
         // Leaving this block stops the reader, then the writer, before the streams close.
         MapWriter writer(outputs, settings, type);
-        RowReader reader(inputs, n, nrows, ncols, type == TGridFileType::asciigrid);
+        RowReader reader(inputs, n, nrows, ncols, type != TGridFileType::avgrid);
         ProgressThrottle progress(fb, static_cast<double>(nrows), kMapping);
         for (long long r = 1; r <= nrows; ++r) {
             const InRow in = reader.next();
@@ -475,11 +490,7 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
         }
         writer.finish();
     }
-    for (Mxw m : kAllMxw)
-        if (settings.mapped[m]) {
-            outputs.sluitbestand(type, mxwName(m));
-            outputs.sluitbestand(type, sdName(m));
-        }
+    closeMaps(fb, outputs, settings.mapped, type);
     inputs.close();
     return wrongOrder;
 }
@@ -493,7 +504,7 @@ std::string krigeResiduals(AppState& state, const MappingSettings& settings, con
     Feedback& fb = state.fb();
     fb.statusText("Kriging the normalized residuals ...");
     RegressionKriging kriging(state, settings.mapped, settings.outputNames, settings.kriging,
-                              settings.orderCheck, header, picture);
+                              settings.orderCheck, header, picture, settings.outputType);
     pictures = kriging.pictures();
     if (!kriging.any())
         return kriging.closingText();
@@ -554,13 +565,20 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
             return outcome;
         }
     }
+    if (!settings.noMaps && settings.outputType == TGridFileType::geotiff) {
+        state.gridLibrary.need(dir, fb);
+        if (const std::string why = mapTypeRefusal(settings.outputType, state.gridLibrary); !why.empty()) {
+            fb.message(why);
+            return outcome;
+        }
+    }
     if (!makeOutputFolders(dir, settings, fb))
         return outcome;
     loadModels(state, settings, fitCanvas);
 
     const GridHeader header = headerOf(state.GridProps[0]);
     const TGridFileType type = settings.outputType;
-    OutputStreams outputs;
+    OutputStreams outputs(MapWriting{state.gridSystems.maps, &state.gridLibrary});
     if (!settings.noMaps)
         for (Mxw m : kAllMxw)
             if (settings.mapped[m]) {
@@ -586,7 +604,7 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
     // Stage 4: residuals at the points; stage 5: the closing message.
     if (settings.residuals)
         outcome.residualFile = normalizedResiduals(state, settings.mapped, closing);
-    if (settings.kriging.on && settings.residuals && !settings.noMaps && type == TGridFileType::asciigrid)
+    if (settings.kriging.on && settings.residuals && !settings.noMaps && type != TGridFileType::avgrid)
         closing += krigeResiduals(state, settings, header, variogramCanvas ? *variogramCanvas : fitCanvas,
                                   outcome.variogramPictures);
 

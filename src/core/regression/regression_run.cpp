@@ -6,6 +6,7 @@
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
+#include "grids/grid_listing.h"
 #include "regression/no_regression.h"
 #include "regression/regression_files.h"
 #include "regression/structure_fits.h"
@@ -565,6 +566,9 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
                  " ***");
     state.ADDLOG("***************************");
     state.ADDLOG("");
+    for (const std::string& line : inputGridLines(dir, state.registry))
+        state.ADDLOG(line);
+    state.ADDLOG("");
 
     const PointColumns columns = readTempTxt(dir);
     if (const std::string why = refusal(settings, columns); !why.empty()) {
@@ -574,10 +578,13 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     writeSettings(state, settings, columns);
 
     // Grid checks, sampling and structures.
-    const bool gridsFit = checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary);
+    const bool gridsFit = checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb,
+                                     &state.gridLibrary, &state.gridSystems);
     logLibraryReport(state);
     if (!gridsFit)
         return outcome;
+    for (const std::string& line : state.gridSystems.logLines)
+        state.ADDLOG(line);
     SamplingState& sampling = state.sampling;
     const MxwRanges ranges = sampling.ranges;  // widened over the whole program run
     sampling = SamplingState{};

@@ -137,6 +137,27 @@ TEST(Closure, OneStratumArchivesEverythingWithoutAsking)
     EXPECT_EQ(s.fb.milestones.back(), Mijlpaal::bij_einde);
 }
 
+// A grid's .prj goes where the grid goes: moved with a map, copied with an
+// input grid, and left where it is with a map that cannot be moved. GeoTIFF
+// maps move like ASCII maps; a GeoTIFF the registry reads stays.
+TEST(Closure, SidecarsGoWithTheirGridsAndGeoTiffMapsAreArchived)
+{
+    Session s;
+    startUp(s.state);
+    for (const char* name : {"MHW_R.asc", "MHW_R.prj", "SDMHW_RK.asc", "sdmhw_rk.PRJ", "elevation.asc",
+                             "Elevation.prj", "MSW_R.tif", "MLW_obs.tif", "orphan.prj"})
+        s.tmp.write(name, name);
+    s.state.registry.attachBatchGrid(1, "MLW_obs.tif");
+    const ArchiveOutcome out = zipit(s.state);
+    EXPECT_TRUE(out.complete());
+    EXPECT_EQ(s.archived("session1"),
+              (std::vector<std::string>{"elevation.asc", "Elevation.prj", "MHW_R.asc", "MHW_R.prj", "MSW_R.tif",
+                                        "SDMHW_RK.asc", "sdmhw_rk.PRJ", s.state.log.fileName()}));
+    EXPECT_EQ(WorkDir(s.tmp.path()).list("*.*"),
+              (std::vector<std::string>{"elevation.asc", "Elevation.prj", "MLW_obs.tif", "orphan.prj",
+                                        s.state.log.fileName()}));
+}
+
 TEST(Closure, TwoStrataAskAndFollowTheChoice)
 {
     struct Case {
@@ -184,6 +205,8 @@ TEST(Closure, AgainThatCannotArchiveKeepsTheSession)
     startUp(s.state);
     s.state.sampling.StrataCodes = {"         1"};
     s.tmp.write("1-MHW-g01h01-gew.out", resultText(1, "1.00000000"));
+    s.tmp.write("MHW_R.asc", "map");
+    s.tmp.write("MHW_R.prj", "its system");
     s.state.setMilestone(Mijlpaal::na_voorspellen);
     {
         test::ReadOnlyDirectory readOnly(s.tmp.path());
@@ -198,12 +221,18 @@ TEST(Closure, AgainThatCannotArchiveKeepsTheSession)
               0u)
         << s.fb.messages.back();
     EXPECT_TRUE(s.has("1-MHW-g01h01-gew.out"));
+    // A map that stays keeps its .prj beside it.
+    EXPECT_TRUE(s.has("MHW_R.asc"));
+    EXPECT_TRUE(s.has("MHW_R.prj"));
+    EXPECT_NE(s.fb.messages.back().find("\r\n  MHW_R.prj"), std::string::npos);
     EXPECT_EQ(s.state.SessionNumber, 1);
     EXPECT_EQ(s.state.milestone, Mijlpaal::na_voorspellen);
 
     EXPECT_TRUE(again(s.state));
     EXPECT_TRUE(s.has("session1/1-MHW-g01h01-gew.out"));
     EXPECT_FALSE(s.has("1-MHW-g01h01-gew.out"));
+    EXPECT_TRUE(s.has("session1/MHW_R.prj"));
+    EXPECT_FALSE(s.has("MHW_R.prj"));
     EXPECT_EQ(s.state.SessionNumber, 2);
     EXPECT_EQ(s.state.milestone, Mijlpaal::na_start);
 }

@@ -2,6 +2,7 @@
 #include "batch/batch_feedback.h"
 #include "common/fields.h"
 #include "common/work_dir.h"
+#include "mapping/map_file.h"
 #include "regression/no_regression.h"
 #include "support/recording_canvas.h"
 #include "support/raster_fixtures.h"
@@ -54,6 +55,7 @@ TEST(BatchCli, HelpVersionAndOptionErrors)
         {{"--neighbours", "0", "p.csv"}, "bad --neighbours \"0\""},
         {{"--krige", "--no-residuals", "p.csv"}, "--krige needs the normalized residuals and the maps"},
         {{"--krige", "--no-maps", "p.csv"}, "--krige needs the normalized residuals and the maps"},
+        {{"--output-format", "png", "p.csv"}, "bad --output-format \"png\": use asc or gtiff"},
     };
     for (const Case& c : cases) {
         const BatchRequest r = parseBatchArguments(c.args);
@@ -73,6 +75,9 @@ TEST(BatchCli, HelpVersionAndOptionErrors)
     EXPECT_TRUE(ok.collapse);
     EXPECT_FALSE(ok.krige);
     EXPECT_FALSE(ok.sdInMxwUnits);
+    EXPECT_FALSE(ok.geotiffMaps);
+    EXPECT_FALSE(parseBatchArguments({"--output-format", "asc", "p.csv"}).geotiffMaps);
+    EXPECT_TRUE(parseBatchArguments({"--output-format", "gtiff", "p.csv"}).geotiffMaps);
 
     const BatchRequest kriged = parseBatchArguments({"--krige", "--sd-units", "mxw", "--lag-width", "150",
                                                      "--cutoff", "2e3", "--neighbours", "16", "p.csv"});
@@ -314,6 +319,70 @@ TEST(BatchRun, TheExampleWithGeoTiffGridsMapsLikeTheAsciiExample)
     residuals.erase(residuals.begin());
     asciiResiduals.erase(asciiResiduals.begin());
     EXPECT_EQ(residuals, asciiResiduals);
+}
+
+struct MapFormatCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> maps;  // base names in session1
+};
+
+void PrintTo(const MapFormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExampleAsGeoTiff : public ::testing::TestWithParam<MapFormatCase> {};
+
+// The example mapped to GeoTIFF holds, cell for cell as GDAL reads them, the
+// values of the example mapped to ASCII grids; with the kriged maps and the
+// sd maps of one decimal too.
+TEST_P(ExampleAsGeoTiff, HoldsTheValuesOfTheAsciiMaps)
+{
+    const MapFormatCase& c = GetParam();
+    Demo ascii, tiff;
+    test::writeLocationFile(tiff.tmp.path(), TOLVAR_TEST_GRIDIO);
+    std::vector<std::string> args{"--missing", "-9999", "--quiet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string err;
+    auto withPoints = [](std::vector<std::string> a, std::vector<std::string> more) {
+        a.insert(a.end(), more.begin(), more.end());
+        a.push_back("piezometers.csv");
+        return a;
+    };
+    ASSERT_EQ(ascii.run(withPoints(args, {}), &err), 0) << err;
+    ASSERT_EQ(tiff.run(withPoints(args, {"--output-format", "gtiff"}), &err), 0) << err;
+    for (const std::string& map : c.maps) {
+        SCOPED_TRACE(map);
+        EXPECT_FALSE(fs::exists(tiff.tmp / "session1" / (map + ".asc")));
+        const test::RasterRead a = test::readRaster(ascii.tmp / "session1" / (map + ".asc"));
+        const test::RasterRead t = test::readRaster(tiff.tmp / "session1" / (map + ".tif"));
+        EXPECT_EQ(t.type, "Float32");
+        EXPECT_EQ(t.layout, "COG");
+        EXPECT_EQ(t.nodata, a.nodata);
+        EXPECT_TRUE(t.wkt.empty());  // the example's grids have no system
+        EXPECT_EQ(t.cells, a.cells);
+    }
+    // Nothing of the GeoTIFFs stays in the working directory.
+    EXPECT_TRUE(WorkDir(tiff.tmp.path()).list("*.tif").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchRun, ExampleAsGeoTiff,
+    ::testing::Values(MapFormatCase{"Maps", {}, {"MHW_R", "SDMHW_R", "MSW_R", "SDMSW_R", "MLW_R", "SDMLW_R"}},
+                      MapFormatCase{"KrigedWithSdInMxwUnits",
+                                    {"--krige", "--sd-units", "mxw", "--mxw", "MHW"},
+                                    {"MHW_R", "SDMHW_R", "MHW_RK", "SDMHW_RK"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchRun, GeoTiffMapsWithoutTheLibraryStopTheRunUntouched)
+{
+    Demo d;
+    const auto before = d.files();
+    std::string err;
+    EXPECT_EQ(d.run({"--missing", "-9999", "--output-format", "gtiff", "piezometers.csv"}, &err), 1);
+    EXPECT_NE(err.find(kGeoTiffNeedsLibrary), std::string::npos) << err;
+    EXPECT_EQ(d.files(), before);
 }
 
 }  // namespace

@@ -85,6 +85,31 @@ TEST(FixedFastPath, EqualsTheExactFixedForm)
                 << std::setprecision(17) << v << " with " << decimals << " decimals";
 }
 
+// A GeoTIFF map holds the number its ASCII twin's text denotes: fixedValue is
+// the text read back, ties, signs and large numbers included.
+TEST(FixedValue, IsTheNumberTheTextDenotes)
+{
+    std::vector<double> values = {0.5, 1.5, 2.5, -0.5, -0.4, -0.04, 2.675, 1.005, 0.25, 0.35, -9999, 1e17,
+                                  -3.4028234663852886e+38, 12345.65, -0.0};
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> any(-20000.0, 20000.0);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(any(rng));
+        values.push_back(std::round(any(rng) * 10) / 10 + 0.05);  // near a tie at one decimal
+    }
+    for (int decimals : {0, 1, 3})
+        for (double v : values) {
+            const std::optional<double> n = fixedValue(v, decimals);
+            ASSERT_TRUE(n);
+            ASSERT_EQ(*n, *parseReal(fixed(v, 5, decimals))) << std::setprecision(17) << v << " with " << decimals;
+            if (*n == 0) {
+                ASSERT_FALSE(std::signbit(*n)) << "-0 has no sign in the text: " << v;
+            }
+        }
+    EXPECT_FALSE(fixedValue(std::nan(""), 0));
+    EXPECT_FALSE(fixedValue(-INFINITY, 1));
+}
+
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
 {
     const std::pair<double, double> cases[] = {

@@ -101,17 +101,7 @@ struct MappingRun {
             }
         test::writePointFiles(tmp, points);
         test::writeLocationFile(tmp.path(), library);
-        state.registry.startUp();
-        state.registry.addVariable(fb);
-        state.registry.attachBatchGrid(0, strata);
-        state.registry.attachBatchGrid(1, dem);
-        state.registry.attachBatchGrid(2, soil);
-        InitGridProps(state.GridProps);
-        RegressionSettings s;
-        s.mxwChecked = {true, true, false};
-        s.weighted = true;
-        s.roleTexts = {"MHW", "sdMHW", "MSW", "sdMSW", "", "", "", "XCOORD", "YCOORD"};
-        regression = runRegression(state, s);
+        regression = test::regressOnThreeGrids(state, strata, dem, soil);
         if (!regression.completed)
             return;
         MappingSettings m;

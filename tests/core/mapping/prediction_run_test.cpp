@@ -110,17 +110,7 @@ struct Mapping {
                 }
             }
         test::writePointFiles(tmp, points);
-        state.registry.startUp();
-        state.registry.addVariable(fb);
-        state.registry.attachBatchGrid(0, "strata.asc");
-        state.registry.attachBatchGrid(1, "dem.asc");
-        state.registry.attachBatchGrid(2, "soil.asc");
-        InitGridProps(state.GridProps);
-        RegressionSettings s;
-        s.mxwChecked = {true, true, false};
-        s.weighted = true;
-        s.roleTexts = {"MHW", "sdMHW", "MSW", "sdMSW", "", "", "", "XCOORD", "YCOORD"};
-        const RegressionOutcome out = runRegression(state, s);
+        const RegressionOutcome out = test::regressOnThreeGrids(state, "strata.asc", "dem.asc", "soil.asc");
         EXPECT_TRUE(out.completed);
     }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +91,18 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
     s.edits.missingApplied = {{"-9999", {{"MHW", 1}, {"sdMHW", 12}}}, {"n.a.", {}}};
     s.edits.ColumnsAdded = true;
     s.edits.sqrtEnabled[0] = false;  // the square root was applied to sdMHW
+    // The grids' modification time, as the log lists it (local time).
+    std::tm modified{};
+    modified.tm_year = 126;
+    modified.tm_mon = 11;
+    modified.tm_mday = 7;
+    modified.tm_hour = 14;
+    modified.tm_min = 30;
+    modified.tm_sec = 5;
+    modified.tm_isdst = -1;
+    const auto stamp = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&modified)));
+    for (const char* grid : {"strata.asc", "dem.asc", "soil.asc"})
+        fs::last_write_time(run.tmp / grid, stamp);
     const RegressionOutcome out = run.run(s);
     ASSERT_TRUE(out.completed);
     EXPECT_TRUE(out.orderCheckOffered);
@@ -106,6 +120,11 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
         "******** Session  3 ********\r\n"
         "*** 08-12-2026 09:05:07 ***\r\n"
         "***************************\r\n"
+        "\r\n"
+        "Input grids:\r\n"
+        "  strata         : " + (run.tmp / "strata.asc").string() + " (299 bytes, modified 07-12-2026 14:30:05)\r\n"
+        "  aux.variable 1 : " + (run.tmp / "dem.asc").string() + " (1075 bytes, modified 07-12-2026 14:30:05)\r\n"
+        "  aux.variable 2 : " + (run.tmp / "soil.asc").string() + " (299 bytes, modified 07-12-2026 14:30:05)\r\n"
         "\r\n"
         "****** Session  3 READ DATA FROM PIEZOMETER REGRESSIONS ******\r\n"
         "Used file  : /data/points.csv\r\n"
@@ -304,8 +323,11 @@ TEST(RunRegression, RefusesToStartWithoutItsColumns)
         EXPECT_FALSE(out.completed) << c.name;
         ASSERT_EQ(run.fb.messages.size(), 1u) << c.name;
         EXPECT_EQ(run.fb.messages[0].rfind(c.start, 0), 0u) << run.fb.messages[0];
+        // The banner and the grids it was to use, nothing more.
         const std::string log = run.log();
-        EXPECT_EQ(log.substr(log.size() - 31), "***************************\r\n\r\n") << c.name;
+        const std::string tail = log.substr(log.rfind("\r\n  aux.variable 2 : ") + 2);
+        EXPECT_EQ(tail.rfind("  aux.variable 2 : " + (run.tmp / "soil.asc").string() + " (299 bytes", 0), 0u) << c.name;
+        EXPECT_EQ(tail.substr(tail.size() - 5), ")\r\n\r\n") << c.name;
         EXPECT_TRUE(run.state.workDir.fileExists("temp.csv")) << c.name;
     }
 }
