@@ -157,8 +157,13 @@ ArchiveOutcome zipit(AppState& state)
     for (const std::string& name : listing.files("*.asc")) {
         const std::string prj = sidecarName(listing, name);
         if (isPredictionGrid(name) && !isInput(name)) {
-            if (moveListed(name) && !prj.empty())
-                moveListed(prj);
+            const bool moved = moveListed(name);
+            if (!prj.empty()) {
+                if (moved)
+                    moveListed(prj);
+                else
+                    store(false, prj);
+            }
         } else {
             const bool copied = made && dir.copyFile(name, target / name);
             store(copied, name);

@@ -375,9 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"MHW_R", "SDMHW_R", "MHW_RK", "SDMHW_RK"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BatchRun, GeoTiffMapsWithoutTheLibraryStopTheRunUntouched)
+TEST(BatchRun, GeoTiffMapsWithoutALibraryThatWritesThemStopTheRunUntouched)
 {
     Demo d;
+    // A grid-access library of an older build: it reads grids but writes no maps.
+    test::writeLocationFile(d.tmp.path(), TOLVAR_TEST_GRIDIO_NOMAPS);
     const auto before = d.files();
     std::string err;
     EXPECT_EQ(d.run({"--missing", "-9999", "--output-format", "gtiff", "piezometers.csv"}, &err), 1);
