@@ -423,7 +423,7 @@ TEST(TfrmMAIN, TheOutputTypeOffersGeoTiffAndTheNamesFollowIt)
     EXPECT_EQ(w.rdgrpGRIDTYPE->title(), QStringLiteral(" type of outputfile  (all MxW) "));
     const char* captions[3] = {"ASCII-grid file", "ESRI grid file", "GeoTIFF"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(w.gridTypeItems[at(i)]->text(), QString::fromLatin1(captions[i]));
+        EXPECT_EQ(w.gridTypeItems[asIndex(i)]->text(), QString::fromLatin1(captions[i]));
     EXPECT_TRUE(w.gridTypeItems[0]->isChecked());
     EXPECT_FALSE(w.gridTypeItems[1]->isEnabled());
     EXPECT_TRUE(w.gridTypeItems[2]->isEnabled());

@@ -66,7 +66,7 @@ std::vector<UserFile> sessionInputs(const WorkDir& dir, const Registry& registry
         inputs.push_back({fs::path(pointFile).is_absolute() ? fs::path(pointFile) : dir.path() / pointFile,
                           "the point file"});
     for (int slot = 0; slot <= registry.AuxVarCount; ++slot)
-        inputs.push_back({libraryPath(dir, registry.HulpVarRecs[at(slot)].PFileName), gridWhat(slot)});
+        inputs.push_back({libraryPath(dir, registry.HulpVarRecs[asIndex(slot)].PFileName), gridWhat(slot)});
     inputs.push_back({dir.resolve(kBatchStartFileName), kBatchStartWhat});
     inputs.push_back({dir.resolve(kLocationFileName), kLocationWhat});
     return inputs;
@@ -103,13 +103,13 @@ std::vector<PlannedOutput> plannedOutputs(const WorkDir& dir, const MappingSetti
             if (!settings.mapped[m])
                 continue;
             for (const int slot : {valueSlot(m), sdSlot(m)}) {
-                const std::string& name = settings.outputNames[at(slot)];
+                const std::string& name = settings.outputNames[asIndex(slot)];
                 const std::string label = slot == sdSlot(m) ? std::string("sd") + mxwName(m) : mxwName(m);
                 outputs.push_back({label, name, pathOf(name)});
             }
             if (settings.kriging.on && settings.residuals)
                 for (const int slot : {valueSlot(m), sdSlot(m)}) {
-                    const fs::path p = krigedMapPath(dir, settings.outputNames[at(valueSlot(m))], slot, settings.outputType);
+                    const fs::path p = krigedMapPath(dir, settings.outputNames[asIndex(valueSlot(m))], slot, settings.outputType);
                     outputs.push_back({std::string("kriged ") + slotName(slot), p.filename().string(), p});
                 }
         }

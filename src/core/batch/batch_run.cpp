@@ -57,9 +57,9 @@ PerSlot<std::string> outputNamesOf(const BatchRequest& request, const fs::path& 
     PerSlot<std::string> names;
     const std::array<OutputName, 6> defaults = defaultOutputNames(workDir.string(), mxw);
     for (int i = 0; i < kSlotCount; ++i)
-        names[at(i)] = withMapExtension(defaults[at(i)].text, outputTypeOf(request));
+        names[asIndex(i)] = withMapExtension(defaults[asIndex(i)].text, outputTypeOf(request));
     for (const auto& [key, path] : request.outputs)
-        names[at(key)] = absoluteIn(workDir, path).string();
+        names[asIndex(key)] = absoluteIn(workDir, path).string();
     return names;
 }
 
@@ -108,8 +108,8 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     for (const auto& [role, title] : request.columns) {
         if (columnTitled(editor.data, title) < 0 && !title.empty())
             throw BatchFailure{"the point file has no column titled \"" + title + "\" (--column " +
-                               kPointRoleNames[at(role)] + "=" + title + ")"};
-        editor.roleTexts[at(role)] = title;
+                               kPointRoleNames[asIndex(role)] + "=" + title + ")"};
+        editor.roleTexts[asIndex(role)] = title;
     }
     if (request.missingCode) {
         editor.state.missingCode = *request.missingCode;
@@ -117,7 +117,7 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     }
     // The MxW that have a column; --mxw must not ask for others.
     for (Mxw m : kAllMxw) {
-        const std::string& text = editor.roleTexts[at(mxwRole(m))];
+        const std::string& text = editor.roleTexts[asIndex(mxwRole(m))];
         const bool has = columnTitled(editor.data, text) >= 0;
         const bool wanted = request.mxw ? (*request.mxw)[m] : has;
         if (wanted && !has)
@@ -250,8 +250,8 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
             if (!mapping.noMaps)
                 for (Mxw m : kAllMxw)
                     if (mxw[m])
-                        out << "maps: " << displayUtf8(mapping.outputNames[at(valueSlot(m))]) << " "
-                            << displayUtf8(mapping.outputNames[at(sdSlot(m))]) << "\n";
+                        out << "maps: " << displayUtf8(mapping.outputNames[asIndex(valueSlot(m))]) << " "
+                            << displayUtf8(mapping.outputNames[asIndex(sdSlot(m))]) << "\n";
             if (!mapped.residualFile.empty())
                 out << "residuals: " << displayUtf8((workDir / mapped.residualFile).string()) << "\n";
         }

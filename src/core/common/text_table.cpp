@@ -12,22 +12,22 @@ namespace tolvar {
 
 const std::string& TextTable::cell(int col, int row) const
 {
-    return rows[at(row)][at(col)];
+    return rows[asIndex(row)][asIndex(col)];
 }
 
 std::string& TextTable::cell(int col, int row)
 {
-    return rows[at(row)][at(col)];
+    return rows[asIndex(row)][asIndex(col)];
 }
 
 const std::vector<std::string>& TextTable::row(int r) const
 {
-    return rows[at(r)];
+    return rows[asIndex(r)];
 }
 
 void TextTable::resize(int cols, int rowCount)
 {
-    rows.assign(at(rowCount), std::vector<std::string>(at(cols)));
+    rows.assign(asIndex(rowCount), std::vector<std::string>(asIndex(cols)));
 }
 
 void TextTable::appendColumn(const std::string& title)
@@ -38,7 +38,7 @@ void TextTable::appendColumn(const std::string& title)
 
 void TextTable::insertRow(int atRow)
 {
-    rows.insert(rows.begin() + atRow, std::vector<std::string>(at(colCount())));
+    rows.insert(rows.begin() + atRow, std::vector<std::string>(asIndex(colCount())));
 }
 
 void TextTable::removeRow(int atRow)
@@ -83,10 +83,10 @@ void readSemicolonTable(const std::filesystem::path& path, int freeColumns, Text
     for (std::size_t pos = 0; pos < text.size();) {
         pos = parseRecord(text, pos, ';', false, fields);
         if (table.rows.empty())
-            m = at(countLeadingFields(fields));
-        std::vector<std::string>& row = table.rows.emplace_back(m + at(freeColumns));
+            m = asIndex(countLeadingFields(fields));
+        std::vector<std::string>& row = table.rows.emplace_back(m + asIndex(freeColumns));
         for (std::size_t k = 0; k < m && k < fields.size(); ++k)
-            row[k + at(freeColumns)] = std::move(fields[k]);
+            row[k + asIndex(freeColumns)] = std::move(fields[k]);
     }
 }
 

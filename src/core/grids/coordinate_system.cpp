@@ -123,19 +123,19 @@ void checkCoordinateSystems(const WorkDir& dir, const Registry& registry, GridLi
     std::vector<GridSystem> grids;
     int reference = -1;  // the strata grid's system, else the first known one
     for (int r = 0; r <= n; ++r) {
-        grids.push_back(systemOf(dir, registry.HulpVarRecs[at(r)], library, fb));
+        grids.push_back(systemOf(dir, registry.HulpVarRecs[asIndex(r)], library, fb));
         if (reference < 0 && grids.back().crs.known())
             reference = r;
     }
     if (reference < 0) {
         for (int r = 0; r <= n; ++r)
-            if (!grids[at(r)].problem.empty())
-                systems.logLines.push_back(registry.labelCaption(r) + grids[at(r)].problem);
+            if (!grids[asIndex(r)].problem.empty())
+                systems.logLines.push_back(registry.labelCaption(r) + grids[asIndex(r)].problem);
         return;
     }
-    const CoordinateSystem& ref = grids[at(reference)].crs;
+    const CoordinateSystem& ref = grids[asIndex(reference)].crs;
     for (int r = 0; r <= n; ++r) {
-        const GridSystem& g = grids[at(r)];
+        const GridSystem& g = grids[asIndex(r)];
         if (r == reference)
             continue;
         if (!g.crs.known()) {

@@ -63,7 +63,7 @@ std::vector<std::string> inputGridLines(const WorkDir& dir, const Registry& regi
 {
     std::vector<std::string> lines{"Input grids:"};
     for (int r = 0; r <= registry.AuxVarCount; ++r) {
-        const THulpvarRec& rec = registry.HulpVarRecs[at(r)];
+        const THulpvarRec& rec = registry.HulpVarRecs[asIndex(r)];
         const fs::path path = fs::absolute(rec.kind == TGridFileType::asciigrid ? dir.resolve(rec.PFileName)
                                                                                 : fs::path(libraryPath(dir, rec.PFileName)))
                                   .lexically_normal();

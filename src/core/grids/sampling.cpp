@@ -71,7 +71,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
             }
         }
         if (p > 0) {
-            e.cells = table.rows[at(p)];
+            e.cells = table.rows[asIndex(p)];
             e.rest = delimitedLine(e.cells, ';', 1);
             entries.push_back(std::move(e));
         }
@@ -251,7 +251,7 @@ void sampleLibraryGrid(const WorkDir& dir, const std::string& name, double nodat
 {
     TextTable& table = state.SampleTable;
     std::string errors;
-    std::vector<double> z(at(state.NoXY + 1), MissingValueCode);
+    std::vector<double> z(asIndex(state.NoXY + 1), MissingValueCode);
     int cellType = 2;
     bool closed = true;
     if (!library || !library->usable()) {
@@ -262,12 +262,12 @@ void sampleLibraryGrid(const WorkDir& dir, const std::string& name, double nodat
             cellType = sampler.cellType();
             std::vector<std::string> seen;
             for (int p = 1; p <= state.NoXY; ++p) {
-                if (!onGrid[at(p)])
+                if (!onGrid[asIndex(p)])
                     continue;
                 std::string line;
                 double value = MissingValueCode;
-                if (sampler.lookup(xs[at(p)], ys[at(p)], value, line)) {
-                    z[at(p)] = isMissingSample(value, nodata) ? MissingValueCode : value;
+                if (sampler.lookup(xs[asIndex(p)], ys[asIndex(p)], value, line)) {
+                    z[asIndex(p)] = isMissingSample(value, nodata) ? MissingValueCode : value;
                 } else if (std::find(seen.begin(), seen.end(), line) == seen.end()) {
                     seen.push_back(line);
                     errors += line;
@@ -277,9 +277,9 @@ void sampleLibraryGrid(const WorkDir& dir, const std::string& name, double nodat
         }
     }
     for (int p = 1; p <= state.NoXY; ++p) {
-        const std::string text = sampledText(z[at(p)], cellType);
+        const std::string text = sampledText(z[asIndex(p)], cellType);
         table.cell(column, p) = text;
-        if (strata && z[at(p)] != MissingValueCode)
+        if (strata && z[asIndex(p)] != MissingValueCode)
             state.StrataCodes.push_back(text);
     }
     if (!errors.empty())
@@ -312,8 +312,8 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
     // Where every point lies on the strata grid; points off the grid, or
     // without coordinates, are sampled as missing.
     const GridHeader strata = headerOf(props[0]);
-    std::vector<char> onGrid(at(state.NoXY + 1), 0);
-    std::vector<double> xs(at(state.NoXY + 1)), ys(at(state.NoXY + 1));
+    std::vector<char> onGrid(asIndex(state.NoXY + 1), 0);
+    std::vector<double> xs(asIndex(state.NoXY + 1)), ys(asIndex(state.NoXY + 1));
     for (int p = 1; p <= state.NoXY; ++p) {
         const auto x = parseReal(table.cell(0, p));
         const auto y = parseReal(table.cell(1, p));
@@ -323,28 +323,28 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
         const double col = roundHalfEven((*x - strata.xllcorner + cs / 2) / cs);
         const double row = roundHalfEven((cs / 2 + strata.yllcorner - *y) / cs +
                                          static_cast<double>(strata.nrows));
-        onGrid[at(p)] = col >= 1 && col <= static_cast<double>(strata.ncols) && row >= 1 &&
+        onGrid[asIndex(p)] = col >= 1 && col <= static_cast<double>(strata.ncols) && row >= 1 &&
                         row <= static_cast<double>(strata.nrows);
-        xs[at(p)] = *x;
-        ys[at(p)] = *y;
+        xs[asIndex(p)] = *x;
+        ys[asIndex(p)] = *y;
     }
 
     for (int r = 0; r <= registry.AuxVarCount; ++r) {
         feedback.progress(r, registry.AuxVarCount, Stage::titled(kSearching));
         table.appendColumn(registry.labelCaption(r));
         const int column = table.colCount() - 1;
-        const std::string& name = registry.HulpVarRecs[at(r)].PFileName;
-        if (props[at(r)][kKind] == 0.0) {
-            sampleLibraryGrid(dir, name, props[at(r)][kNodata], library, state, onGrid, xs, ys, column,
+        const std::string& name = registry.HulpVarRecs[asIndex(r)].PFileName;
+        if (props[asIndex(r)][kKind] == 0.0) {
+            sampleLibraryGrid(dir, name, props[asIndex(r)][kNodata], library, state, onGrid, xs, ys, column,
                               r == 0, feedback);
             continue;
         }
         std::unique_ptr<AsciiGridSampler> sampler =
-            std::make_unique<AsciiGridSampler>(dir.resolve(name), headerOf(props[at(r)]));
+            std::make_unique<AsciiGridSampler>(dir.resolve(name), headerOf(props[asIndex(r)]));
         for (int p = 1; p <= state.NoXY; ++p) {
             double z = MissingValueCode;
-            if (sampler && onGrid[at(p)])
-                z = sampler->lookup(xs[at(p)], ys[at(p)]);
+            if (sampler && onGrid[asIndex(p)])
+                z = sampler->lookup(xs[asIndex(p)], ys[asIndex(p)]);
             const std::string text = sampledText(z, sampler ? sampler->cellType() : 2);
             table.cell(column, p) = text;
             if (r == 0 && z != MissingValueCode)

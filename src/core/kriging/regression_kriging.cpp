@@ -100,13 +100,13 @@ RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped
         k.kriging = std::make_unique<OrdinaryKriging>(k.points, *k.fit.model, settings.neighbours);
         for (int j = 0; j < 2; ++j) {
             const int key = valueSlot(m) + j;
-            paths_[at(key)] = krigedMapPath(state.workDir, outputNames[at(valueSlot(m))], key, outputType);
-            maps_[at(key)] = createMapFile(outputType, paths_[at(key)], header,
+            paths_[asIndex(key)] = krigedMapPath(state.workDir, outputNames[asIndex(valueSlot(m))], key, outputType);
+            maps_[asIndex(key)] = createMapFile(outputType, paths_[asIndex(key)], header,
                                            MapWriting{state.gridSystems.maps, &state.gridLibrary});
         }
         state.ADDLOG(name + ": kriged with nugget + " + k.fit.model->shapeName() + ", the nearest " +
-                     std::to_string(settings.neighbours) + " points, into <" + paths_[at(valueSlot(m))].string() +
-                     "> and <" + paths_[at(sdSlot(m))].string() + ">");
+                     std::to_string(settings.neighbours) + " points, into <" + paths_[asIndex(valueSlot(m))].string() +
+                     "> and <" + paths_[asIndex(sdSlot(m))].string() + ">");
         kriged_[m].emplace(std::move(k));
     }
 }
@@ -184,7 +184,7 @@ void RegressionKriging::flushBand()
             continue;
         for (int j = 0; j < 2; ++j) {
             const std::vector<double>& grid = j == 0 ? finals[m] : errors[m];
-            MapFile* map = maps_[at(valueSlot(m) + j)].get();
+            MapFile* map = maps_[asIndex(valueSlot(m) + j)].get();
             if (!map)
                 continue;
             for (long long r = 0; r < rowsInBand_; ++r) {

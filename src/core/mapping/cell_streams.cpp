@@ -16,9 +16,9 @@ std::string InputStreams::refusal(const Registry& registry, const GridPropsTable
 {
     std::string text;
     for (int i = 0; i <= registry.AuxVarCount; ++i) {
-        if (props[at(i)][kKind] != 0.0)
+        if (props[asIndex(i)][kKind] != 0.0)
             continue;
-        const std::string& name = registry.HulpVarRecs[at(i)].PFileName;
+        const std::string& name = registry.HulpVarRecs[asIndex(i)].PFileName;
         if (!library.usable())
             text += name + kLibraryUnavailable + "\r\n";
         else if (!library.rowsReadable())
@@ -34,10 +34,10 @@ void InputStreams::openlees(const WorkDir& dir, const Registry& registry, const 
     const GridPropsRow& strata = props[0];
     const int ncols = static_cast<int>(strata[kNcols]);
     for (int i = 0; i <= registry.AuxVarCount; ++i) {
-        const std::string& name = registry.HulpVarRecs[at(i)].PFileName;
-        if (props[at(i)][kKind] != 0.0) {
-            streams_[at(i)] = std::make_unique<AsciiRowSource>(dir.resolve(name), static_cast<std::int64_t>(props[at(i)][kNcols]),
-                                                               static_cast<std::int64_t>(props[at(i)][kNrows]));
+        const std::string& name = registry.HulpVarRecs[asIndex(i)].PFileName;
+        if (props[asIndex(i)][kKind] != 0.0) {
+            streams_[asIndex(i)] = std::make_unique<AsciiRowSource>(dir.resolve(name), static_cast<std::int64_t>(props[asIndex(i)][kNcols]),
+                                                               static_cast<std::int64_t>(props[asIndex(i)][kNrows]));
             continue;
         }
         if (!library || !library->rowsReadable())
@@ -52,14 +52,14 @@ void InputStreams::openlees(const WorkDir& dir, const Registry& registry, const 
                 throw IoError(name, "no access with AccessWindowSet");
             windowOwner_ = library;
         }
-        streams_[at(i)] =
+        streams_[asIndex(i)] =
             std::make_unique<LibraryRowSource>(library->fn, name, libraryPath(dir, name), ncols);
     }
 }
 
 double InputStreams::leeswaarde(int ahnplus)
 {
-    CellRowSource* s = streams_[at(ahnplus)].get();
+    CellRowSource* s = streams_[asIndex(ahnplus)].get();
     if (!s)
         throw IoError("", "grid slot " + std::to_string(ahnplus) + " cannot be read cell by cell");
     return s->next();
@@ -67,7 +67,7 @@ double InputStreams::leeswaarde(int ahnplus)
 
 void InputStreams::leesregel(int ahnplus)
 {
-    if (CellRowSource* s = streams_[at(ahnplus)].get())
+    if (CellRowSource* s = streams_[asIndex(ahnplus)].get())
         s->nextRow();
 }
 
@@ -98,7 +98,7 @@ void OutputStreams::openbestand(TGridFileType type, const std::filesystem::path&
     const int key = keyIndex(gxg);
     if (key < 0)
         return;
-    streams_[at(key)] = createMapFile(type, filename, header, writing_);
+    streams_[asIndex(key)] = createMapFile(type, filename, header, writing_);
 }
 
 void OutputStreams::schrijfwaarde(TGridFileType type, const std::string& gxg, std::string_view predstr)
@@ -126,7 +126,7 @@ void OutputStreams::sluitbestand(TGridFileType type, const std::string& gxg)
     if (!s || type == TGridFileType::avgrid)
         return;
     s->close();
-    streams_[at(key)].reset();
+    streams_[asIndex(key)].reset();
 }
 
 void OutputStreams::sluitbestanden(TGridFileType type, const std::vector<std::string>& keys, Feedback& fb,
@@ -141,7 +141,7 @@ void OutputStreams::sluitbestanden(TGridFileType type, const std::vector<std::st
     closeMapFiles(maps, fb, stage);
     for (const std::string& gxg : keys)
         if (const int key = keyIndex(gxg); key >= 0)
-            streams_[at(key)].reset();
+            streams_[asIndex(key)].reset();
 }
 
 }  // namespace tolvar

@@ -71,16 +71,16 @@ Prediction predict(const Tmodel& model, const std::array<double, 16>& aux,
     p.z[1] = 1.0;
     int k = 0;
     for (int g = 1; g <= 15; ++g) {
-        const int variable = model.WelkeAhnplus[at(g)];
+        const int variable = model.WelkeAhnplus[asIndex(g)];
         if (variable < 1 || variable > 15)
             continue;
         ++k;
-        if (missing[at(variable)])
+        if (missing[asIndex(variable)])
             return p;
-        const double v = aux[at(variable)];
+        const double v = aux[asIndex(variable)];
         if (k <= 15)
-            p.value += model.Coef[at(k)] * v;
-        p.z[at(k + 1)] = v;
+            p.value += model.Coef[asIndex(k)] * v;
+        p.z[asIndex(k + 1)] = v;
     }
     p.ok = true;
     return p;
@@ -104,7 +104,7 @@ bool makeOutputFolders(const WorkDir& dir, const MappingSettings& settings, Feed
             continue;
         for (int k = 0; k < 2; ++k) {
             std::string directory;
-            if (!ensureDirectory(dir, settings.outputNames[at(valueSlot(m) + k)], directory)) {
+            if (!ensureDirectory(dir, settings.outputNames[asIndex(valueSlot(m) + k)], directory)) {
                 fb.message(m == Mxw::MHW && k == 0 ? "Kan " + directory + " niet aanmaken!"
                                             : "Cannot create " + directory + "!");
                 return false;
@@ -124,7 +124,7 @@ void loadModels(AppState& state, const MappingSettings& settings, Canvas& fitCan
     const auto& strata = state.sampling.StrataCodes;
     const int strataCount = static_cast<int>(strata.size());
     for (int i = 0; i < strataCount; ++i) {
-        const std::string stratum = toskim2(strata[at(i)]);
+        const std::string stratum = toskim2(strata[asIndex(i)]);
         for (Mxw m : kAllMxw) {
             if (!settings.mapped[m])
                 continue;
@@ -171,19 +171,19 @@ public:
         // Strata by value: an exact match first (also for strata written with
         // decimals), then the stratum of the rounded value.
         for (int i = 0; i < strataCount; ++i)
-            if (const auto v = parseReal(strata[at(i)]))
+            if (const auto v = parseReal(strata[asIndex(i)]))
                 strataByValue_.emplace(*v, i);
-        models_.resize(at(strataCount));
-        sdForms_.resize(at(strataCount));
+        models_.resize(asIndex(strataCount));
+        sdForms_.resize(asIndex(strataCount));
         for (int i = 0; i < strataCount; ++i)
             for (Mxw m : kAllMxw) {
-                const Tmodel* model = state.modelTables.lookup(m, toskim2(strata[at(i)]));
-                models_[at(i)][m] = model && model->hasModel ? model : nullptr;
-                if (models_[at(i)][m])
-                    sdForms_[at(i)][m].emplace(*model);
+                const Tmodel* model = state.modelTables.lookup(m, toskim2(strata[asIndex(i)]));
+                models_[asIndex(i)][m] = model && model->hasModel ? model : nullptr;
+                if (models_[asIndex(i)][m])
+                    sdForms_[asIndex(i)][m].emplace(*model);
             }
         for (int i = 1; i <= n_; ++i)
-            auxNodata_[at(i)] = state.GridProps[at(i)][kNodata];
+            auxNodata_[asIndex(i)] = state.GridProps[asIndex(i)][kNodata];
     }
 
     // cell[0] the stratum, cell[1..n] the auxiliary values.
@@ -194,8 +194,8 @@ public:
         out.sds.fill(nodata_);
         const double s = cell[0];
         for (int i = 1; i <= n_; ++i) {
-            aux_[at(i)] = cell[i];
-            missing_[at(i)] = aux_[at(i)] == auxNodata_[at(i)];
+            aux_[asIndex(i)] = cell[i];
+            missing_[asIndex(i)] = aux_[asIndex(i)] == auxNodata_[asIndex(i)];
         }
         out.stratumMissing = s == nodata_;
         const int stratumIndex = out.stratumMissing ? -1 : stratumOf(s);
@@ -204,7 +204,7 @@ public:
         for (Mxw m : kAllMxw) {
             if (!settings_.mapped[m] || stratumIndex < 0)
                 continue;
-            const Tmodel* model = models_[at(stratumIndex)][m];
+            const Tmodel* model = models_[asIndex(stratumIndex)][m];
             if (!model)
                 continue;
             msres[m] = model->MSRes;
@@ -212,7 +212,7 @@ public:
             if (!p.ok)
                 continue;
             out.values[m] = p.value;
-            out.sds[m] = bepaalsd(*sdForms_[at(stratumIndex)][m], p.z, nodata_);
+            out.sds[m] = bepaalsd(*sdForms_[asIndex(stratumIndex)][m], p.z, nodata_);
             present[m] = true;
         }
         if (settings_.orderCheck) {
@@ -310,7 +310,7 @@ class RowReader {
 public:
     RowReader(InputStreams& inputs, int n, long long nrows, long long ncols, bool rowEnds)
         : rows_(4), thread_([&inputs, this, n, nrows, ncols, rowEnds] {
-              const std::size_t slots = at(n + 1);
+              const std::size_t slots = asIndex(n + 1);
               const auto width = static_cast<std::size_t>(ncols);
               for (long long r = 1; r <= nrows; ++r) {
                   InRow row;
@@ -368,7 +368,7 @@ public:
                               continue;
                           for (const int key : {valueKey(m), sdKey(m)}) {
                               const int decimals = key == sdKey(m) && settings.sdInMxwUnits ? 1 : 0;
-                              for (double v : row->values[at(key)])
+                              for (double v : row->values[asIndex(key)])
                                   outputs.schrijfwaarde(type, key, v, decimals);
                           }
                           if (type != TGridFileType::avgrid) {
@@ -442,7 +442,7 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
     const long long nrows = roundToInteger(strataRow[kNrows]);
     const long long ncols = roundToInteger(strataRow[kNcols]);
     const int n = state.registry.AuxVarCount;
-    const std::size_t slots = at(n + 1);
+    const std::size_t slots = asIndex(n + 1);
     const TGridFileType type = settings.outputType;
     std::optional<Mxw> lastMapped;
     for (Mxw m : kAllMxw)
@@ -463,8 +463,8 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
             OutRow out;
             for (Mxw m : kAllMxw)
                 if (settings.mapped[m]) {
-                    out.values[at(MapWriter::valueKey(m))].reserve(static_cast<std::size_t>(ncols));
-                    out.values[at(MapWriter::sdKey(m))].reserve(static_cast<std::size_t>(ncols));
+                    out.values[asIndex(MapWriter::valueKey(m))].reserve(static_cast<std::size_t>(ncols));
+                    out.values[asIndex(MapWriter::sdKey(m))].reserve(static_cast<std::size_t>(ncols));
                 }
             for (long long c = 1; c <= ncols; ++c) {
                 const CellOutcome cell =
@@ -476,8 +476,8 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
                         continue;
                     if (m == lastMapped)  // the last mapped MxW colours the picture
                         color = greyLevel(cell.values[m], state.sampling.ranges[m]);
-                    out.values[at(MapWriter::valueKey(m))].push_back(cell.values[m]);
-                    out.values[at(MapWriter::sdKey(m))].push_back(cell.sds[m]);
+                    out.values[asIndex(MapWriter::valueKey(m))].push_back(cell.values[m]);
+                    out.values[asIndex(MapWriter::sdKey(m))].push_back(cell.sds[m]);
                 }
                 if (cell.stratumMissing || !lastMapped)
                     color = colors::kWhite;
@@ -513,7 +513,7 @@ std::string krigeResiduals(AppState& state, const MappingSettings& settings, con
     raw.sdInMxwUnits = false;
     const long long nrows = header.nrows, ncols = header.ncols;
     const int n = state.registry.AuxVarCount;
-    const std::size_t slots = at(n + 1);
+    const std::size_t slots = asIndex(n + 1);
     CellPredictor predictor(state, raw, header.nodata);
     InputStreams inputs;
     inputs.openlees(state.workDir, state.registry, state.GridProps, &state.gridLibrary);
@@ -582,9 +582,9 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
     if (!settings.noMaps)
         for (Mxw m : kAllMxw)
             if (settings.mapped[m]) {
-                outputs.openbestand(type, outputPath(dir, settings.outputNames[at(valueSlot(m))]),
+                outputs.openbestand(type, outputPath(dir, settings.outputNames[asIndex(valueSlot(m))]),
                                     mxwName(m), header);
-                outputs.openbestand(type, outputPath(dir, settings.outputNames[at(sdSlot(m))]),
+                outputs.openbestand(type, outputPath(dir, settings.outputNames[asIndex(sdSlot(m))]),
                                     sdName(m), header);
             }
     fb.statusText(kBusyMapping);

@@ -40,7 +40,7 @@ std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
     for (int i = 0; i <= n; ++i)
         for (int c = 0; c < c0; ++c)
             if (table.cell(c, 0) == state.registry.labelCaption(i))
-                slotColumn[at(i)] = c;
+                slotColumn[asIndex(i)] = c;
 
     const double nodata = state.GridProps[0][kNodata];
     const std::string missingResidual = fixed(nodata, 10, 1);
@@ -55,10 +55,10 @@ std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
         std::array<double, 16> aux{};
         std::array<bool, 16> missing{};
         for (int i = 1; i <= n; ++i) {
-            const int c = slotColumn[at(i)];
+            const int c = slotColumn[asIndex(i)];
             const auto v = c >= 0 ? parseReal(table.cell(c, r)) : std::nullopt;
-            missing[at(i)] = !v || *v == state.GridProps[at(i)][kNodata];
-            aux[at(i)] = v.value_or(0.0);
+            missing[asIndex(i)] = !v || *v == state.GridProps[asIndex(i)][kNodata];
+            aux[asIndex(i)] = v.value_or(0.0);
         }
         for (Mxw m : kAllMxw) {
             std::string& residualCell = table.cell(c0 + valueSlot(m), r);

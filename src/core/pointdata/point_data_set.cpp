@@ -27,7 +27,7 @@ void PointDataSet::resize(int cols, int rows)
 
 char DelimiterChoice::preselectedDelimiter() const
 {
-    return preselected >= 0 ? candidates[at(preselected)].c : kNoDelimiter;
+    return preselected >= 0 ? candidates[asIndex(preselected)].c : kNoDelimiter;
 }
 
 namespace {
@@ -86,7 +86,7 @@ DelimiterChoice bepaalsep(std::string_view titleRowText)
     }
     for (std::size_t i = 0; i < choice.candidates.size(); ++i)
         if (choice.preselected < 0 ||
-            choice.candidates[i].count > choice.candidates[at(choice.preselected)].count)
+            choice.candidates[i].count > choice.candidates[asIndex(choice.preselected)].count)
             choice.preselected = static_cast<int>(i);
     return choice;
 }
@@ -186,7 +186,7 @@ void vulgrid(std::string_view text, char delimiter, bool collapse, PointDataSet&
     const int cols = std::max(1, countLeadingFields(fields));  // the table keeps at least one column
     data.rows.clear();
     for (;;) {
-        fields.resize(at(cols));  // fields beyond the titles are dropped, missing ones empty
+        fields.resize(asIndex(cols));  // fields beyond the titles are dropped, missing ones empty
         data.rows.push_back(std::move(fields));
         if (pos >= text.size())
             break;
@@ -194,7 +194,7 @@ void vulgrid(std::string_view text, char delimiter, bool collapse, PointDataSet&
     }
     // With a title row only, one empty record follows.
     if (data.rows.size() < 2)
-        data.rows.emplace_back(at(cols));
+        data.rows.emplace_back(asIndex(cols));
     for (int c = 0; c < cols; ++c) {
         std::string& title = data.cell(c, 0);
         if (!title.empty() && (title[0] == 'X' || title[0] == 'x'))

@@ -47,7 +47,7 @@ const char* whyNotFound(const ResultChoice& choice, const std::vector<std::strin
     for (int g = 1; g <= choice.groupCount; ++g) {
         int ticks = 0;
         for (int v = 1; v <= choice.auxVarCount; ++v)
-            ticks += choice.ticked[at(v)][at(g)];
+            ticks += choice.ticked[asIndex(v)][asIndex(g)];
         if (ticks > 1)
             return kTwoInOneGroup;
     }
@@ -69,13 +69,13 @@ void BLANKSTRGRDFIT(ResultTable& table)
         row.fill(std::string());
     const char* labels[] = {"n", "SQRT(MSres)", "r2", "r2-adj"};
     for (int r = 0; r < 4; ++r) {
-        table[at(r)][0] = labels[r];
-        table[at(r)][1] = "missing";
+        table[asIndex(r)][0] = labels[r];
+        table[asIndex(r)][1] = "missing";
     }
     table[4] = {"Mallow's Cp", "nb", "Std=", "t-Student="};
     table[5] = {"Intercept", "missing", "missing", "missing"};
     for (int g = 1; g <= 15; ++g)
-        table[at(5 + g)] = {"coeff. (group" + std::to_string(g) + ")", "missing", "missing", "missing"};
+        table[asIndex(5 + g)] = {"coeff. (group" + std::to_string(g) + ")", "missing", "missing", "missing"};
 }
 
 std::string toskim(const std::string& text)
@@ -101,7 +101,7 @@ int bepaalgroep(int parnr, const std::string& filename)
     const auto dot = rest.find(".out");
     if (dot != std::string::npos)
         rest = rest.substr(0, dot >= 3 ? dot - 3 : 0);
-    const std::size_t start = 7 * at(parnr) - 6;
+    const std::size_t start = 7 * asIndex(parnr) - 6;
     if (parnr < 1 || start + 2 > rest.size())
         return 0;
     const auto group = parseInteger(rest.substr(start, 2));
@@ -251,7 +251,7 @@ std::string structureOf(const ResultChoice& choice)
     std::string structure;
     for (int g = 1; g <= choice.groupCount; ++g)
         for (int v = 1; v <= choice.auxVarCount; ++v)
-            if (choice.ticked[at(v)][at(g)])
+            if (choice.ticked[asIndex(v)][asIndex(g)])
                 structure += std::string(structure.empty() ? "" : "-") + "g" +
                              std::to_string(100 + g).substr(1) + "h" + std::to_string(100 + v).substr(1);
     return structure;
@@ -306,10 +306,10 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
         const int row = k == 0 ? 5 : 5 + bepaalgroep(k, name);
         if (k > 0 && row == 5)
             continue;  // a name whose structure cannot be read names no row
-        const std::string line = r.parameterLines[at(k)].value_or(kNotFoundLine);
-        out.table[at(row)][1] = valueAt(line, 7, 22);
-        out.table[at(row)][2] = valueAt(line, 24, 39);
-        out.table[at(row)][3] = valueAt(line, 41, 56);
+        const std::string line = r.parameterLines[asIndex(k)].value_or(kNotFoundLine);
+        out.table[asIndex(row)][1] = valueAt(line, 7, 22);
+        out.table[asIndex(row)][2] = valueAt(line, 24, 39);
+        out.table[asIndex(row)][3] = valueAt(line, 41, 56);
     }
     if (bestMode && cp != kNoCp)
         out.table[4][1] = fixed(cp, 10, 3);
@@ -372,7 +372,7 @@ BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& 
     for (const auto& [group, variable] :
          structureElements(structureOfFileName(chosen->fileName, stratum, choice.mxw)))
         if (group && variable && *group >= 1 && *group <= 15 && *variable >= 1 && *variable <= 15)
-            out.choice.ticked[at(static_cast<int>(*variable))][at(static_cast<int>(*group))] = true;
+            out.choice.ticked[asIndex(static_cast<int>(*variable))][asIndex(static_cast<int>(*group))] = true;
     out.display = showResult(state, out.choice, canvas, true, chosen->cp);
     if (state.bestShown)
         state.bestShown(out);
@@ -385,18 +385,18 @@ bool CheckBox1Click(std::array<std::array<bool, 16>, 16>& ticked,
     int changedV = 0, changedG = 0;
     for (int v = 1; v <= 15; ++v)
         for (int g = 1; g <= 15; ++g)
-            if (ticked[at(v)][at(g)] != state[at(v)][at(g)]) {
+            if (ticked[asIndex(v)][asIndex(g)] != state[asIndex(v)][asIndex(g)]) {
                 changedV = v;
                 changedG = g;
             }
     if (changedV == 0)
         return false;
-    if (ticked[at(changedV)][at(changedG)])
+    if (ticked[asIndex(changedV)][asIndex(changedG)])
         for (int w = 1; w <= 15; ++w)
             if (w != changedV)
-                ticked[at(w)][at(changedG)] = false;
+                ticked[asIndex(w)][asIndex(changedG)] = false;
     for (int w = 1; w <= 15; ++w)
-        state[at(w)][at(changedG)] = ticked[at(w)][at(changedG)];
+        state[asIndex(w)][asIndex(changedG)] = ticked[asIndex(w)][asIndex(changedG)];
     return true;
 }
 

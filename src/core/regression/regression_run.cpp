@@ -65,12 +65,12 @@ void writeSettings(AppState& state, const RegressionSettings& s, const PointColu
     for (Mxw m : kAllMxw)
         if (columns[mxwRole(m)] >= 0)
             state.ADDLOG(ind + "Title column " + mxwName(m) + "   : " +
-                         s.roleTexts[at(mxwRole(m))]);
+                         s.roleTexts[asIndex(mxwRole(m))]);
     for (Mxw m : kAllMxw) {
         if (columns[sdRole(m)] < 0)
             continue;
         const std::string sd = std::string("sd") + mxwName(m);
-        state.ADDLOG(ind + "Title column " + sd + " : " + s.roleTexts[at(sdRole(m))]);
+        state.ADDLOG(ind + "Title column " + sd + " : " + s.roleTexts[asIndex(sdRole(m))]);
         if (s.edits.sqrtEnabled[m] != s.edits.squareEnabled[m]) {
             if (s.edits.sqrtEnabled[m])
                 state.ADDLOG(ind + ">> " + sd + " replaced by its square.");
@@ -314,7 +314,7 @@ void PairRun::prepare()
         return c >= 0 && c < table.colCount() && table.cell(c, r).find("missing") != std::string::npos;
     };
     for (int r = 1; r < rows; ++r) {
-        if (ctx_.stratumKey[at(r)] != stratum_)
+        if (ctx_.stratumKey[asIndex(r)] != stratum_)
             continue;
         if (missingAt(mxwCol_, r) || missingAt(ctx_.strataColumn, r) || missingAt(sdCol_, r))
             continue;
@@ -322,16 +322,16 @@ void PairRun::prepare()
         y_.push_back(cellValue(table.cell(mxwCol_, r)));
         s_.push_back(sdCol_ >= 0 ? cellValue(table.cell(sdCol_, r)) : CellValue{});
     }
-    x_.assign(at(V_ + 1), {});
-    missingOf_.assign(at(V_ + 1), {});
+    x_.assign(asIndex(V_ + 1), {});
+    missingOf_.assign(asIndex(V_ + 1), {});
     for (int v = 1; v <= V_; ++v) {
         const int c = ctx_.strataColumn + v;
         for (std::size_t b = 0; b < base_.size(); ++b) {
             const CellValue cell = c < table.colCount() ? cellValue(table.cell(c, base_[b]))
                                                         : CellValue{};
             if (cell.missing)
-                missingOf_[at(v)].push_back(static_cast<int>(b));
-            x_[at(v)].push_back(cell);
+                missingOf_[asIndex(v)].push_back(static_cast<int>(b));
+            x_[asIndex(v)].push_back(cell);
         }
     }
 
@@ -346,8 +346,8 @@ void PairRun::prepare()
         for (const auto& [group, variable] : job.sel.members) {
             job.vars.push_back(variable);
             if (variable >= 1 && variable <= V_)
-                out.insert(out.end(), missingOf_[at(variable)].begin(),
-                           missingOf_[at(variable)].end());
+                out.insert(out.end(), missingOf_[asIndex(variable)].begin(),
+                           missingOf_[asIndex(variable)].end());
         }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -368,20 +368,20 @@ void PairRun::prepare()
                 set.positions.push_back(static_cast<int>(b));
             }
             // Which columns hold plain numbers on every record of the set.
-            set.plain.assign(at(V_ + 1), true);
+            set.plain.assign(asIndex(V_ + 1), true);
             for (int p : set.positions) {
-                set.plain[0] = set.plain[0] && y_[at(p)].plain && (sdCol_ < 0 || s_[at(p)].plain);
+                set.plain[0] = set.plain[0] && y_[asIndex(p)].plain && (sdCol_ < 0 || s_[asIndex(p)].plain);
                 for (int v = 1; v <= V_; ++v)
-                    set.plain[at(v)] = set.plain[at(v)] && x_[at(v)][at(p)].plain;
+                    set.plain[asIndex(v)] = set.plain[asIndex(v)] && x_[asIndex(v)][asIndex(p)].plain;
             }
             found = designOf.emplace(out, static_cast<int>(sets_.size())).first;
             sets_.push_back(std::move(set));
         }
         job.set = found->second;
-        RecordSet& set = sets_[at(job.set)];
+        RecordSet& set = sets_[asIndex(job.set)];
         bool plain = set.plain[0];
         for (int v : job.vars)
-            plain = plain && v >= 1 && v <= V_ && set.plain[at(v)];
+            plain = plain && v >= 1 && v <= V_ && set.plain[asIndex(v)];
         if (!plain)
             continue;
         if (set.design >= 0) {
@@ -390,13 +390,13 @@ void PairRun::prepare()
         }
         // The variables a structure on these records may use are those with a
         // value on every one of them; the others enter the design as zeros.
-        std::vector<std::vector<double>> x(at(V_ + 1));
+        std::vector<std::vector<double>> x(asIndex(V_ + 1));
         std::vector<double> y, s;
         for (int p : set.positions) {
-            y.push_back(y_[at(p)].value);
-            s.push_back(s_[at(p)].value);
+            y.push_back(y_[asIndex(p)].value);
+            s.push_back(s_[asIndex(p)].value);
             for (int v = 1; v <= V_; ++v)
-                x[at(v)].push_back(x_[at(v)][at(p)].plain ? x_[at(v)][at(p)].value : 0.0);
+                x[asIndex(v)].push_back(x_[asIndex(v)][asIndex(p)].plain ? x_[asIndex(v)][asIndex(p)].value : 0.0);
         }
         set.design = job.design = static_cast<int>(designs_.size());
         designs_.push_back(std::make_unique<ReducedDesign>(std::move(x), std::move(y), s, weighted_));
@@ -406,8 +406,8 @@ void PairRun::prepare()
 std::vector<int> PairRun::rowsOf(const Job& job) const
 {
     std::vector<int> rows;
-    for (int p : sets_[at(job.set)].positions)
-        rows.push_back(base_[at(p)]);
+    for (int p : sets_[asIndex(job.set)].positions)
+        rows.push_back(base_[asIndex(p)]);
     return rows;
 }
 
@@ -420,23 +420,23 @@ std::vector<std::string> PairRun::headerLines(const Job& job) const
 
 void PairRun::fit(Job& job) const
 {
-    job.fit = fitStructure(*designs_[at(job.design)], job.vars);
+    job.fit = fitStructure(*designs_[asIndex(job.design)], job.vars);
     if (job.fit.status != 0)
         return;
     // Selection decides on the figures as the result file prints them and
     // reads them back, so the choice is the one the files would give.
     std::vector<std::string> lines = headerLines(job);
-    lines.push_back(observationsLine(designs_[at(job.design)]->observations()));
+    lines.push_back(observationsLine(designs_[asIndex(job.design)]->observations()));
     lines.push_back(residualErrorLine(job.fit.Vr));
     job.model = {job.fileName, readResultFigures(lines)};
 }
 
 void PairRun::writeResult(const Job& job) const
 {
-    const RecordSet& set = sets_[at(job.set)];
+    const RecordSet& set = sets_[asIndex(job.set)];
     std::string text;
     if (job.design >= 0) {
-        const ReducedDesign& d = *designs_[at(job.design)];
+        const ReducedDesign& d = *designs_[asIndex(job.design)];
         ResultContent content = structureResult(d, job.vars, job.fit);
         content.studyName = studyTitle(job.sel, state_.registry);
         content.names = variableNames(job.sel, state_.registry);
@@ -511,7 +511,7 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
     // The coordinates of a record set serve every survivor on it.
     const std::vector<int> xyCols = coordinateColumns(ctx_);
     for (const Job* job : survivors) {
-        RecordSet& set = sets_[at(job->set)];
+        RecordSet& set = sets_[asIndex(job->set)];
         if (!set.xy.empty())
             continue;
         set.xy.push_back(cellsLine(ctx_.table, xyCols, 0));
@@ -599,11 +599,11 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     if (settings.sampled)
         settings.sampled();
 
-    GroupMembers members(at(state.registry.GroupCount + 1));
+    GroupMembers members(asIndex(state.registry.GroupCount + 1));
     for (int v = 1; v <= state.registry.AuxVarCount; ++v) {
         const int g = state.registry.groupOf(v);
         if (g >= 1 && g <= state.registry.GroupCount)
-            members[at(g)].push_back(v);
+            members[asIndex(g)].push_back(v);
     }
     state.structures = permutaties(dir, members);
 
@@ -636,9 +636,9 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
         if (title.find_first_of("Yy") != std::string::npos && ctx.yColumns.size() < 10)
             ctx.yColumns.push_back(c);
     }
-    ctx.stratumKey.resize(at(sampling.SampleTable.rowCount()));
+    ctx.stratumKey.resize(asIndex(sampling.SampleTable.rowCount()));
     for (int r = 0; r < sampling.SampleTable.rowCount(); ++r)
-        ctx.stratumKey[at(r)] = toskim2(sampling.SampleTable.cell(ctx.strataColumn, r));
+        ctx.stratumKey[asIndex(r)] = toskim2(sampling.SampleTable.cell(ctx.strataColumn, r));
 
     long long done = 0;
     for (const std::string& stratumText : strata) {

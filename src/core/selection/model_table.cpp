@@ -43,7 +43,7 @@ void ModelTables::append(std::optional<Mxw> mxw, Tmodel model, Feedback& feedbac
     if (!mxw)
         return;
     auto& table = tables_[*mxw];
-    if (table.size() >= at(kMaxModelsPerTable)) {
+    if (table.size() >= asIndex(kMaxModelsPerTable)) {
         feedback.message(kTooManyStrata);
         return;
     }
@@ -56,7 +56,7 @@ void ModelTables::add_structure(const WorkDir& dir, const std::string& bestName,
 {
     const std::optional<Mxw> mxw = parseMxw(gxg);
     if (mxw && tables_[*mxw].size() >=
-                        at(kMaxModelsPerTable)) {
+                        asIndex(kMaxModelsPerTable)) {
         feedback.message(kTooManyStrata);
         return;
     }

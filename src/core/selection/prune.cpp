@@ -62,7 +62,7 @@ void DeleteNonBest(const WorkDir& dir, DirListing& listing, int groupCount, cons
                 byStratum[name.substr(0, cut)].push_back(name);
     const int count = static_cast<int>(strata.size());
     for (int i = 0; i < count; ++i) {
-        const std::string& stratum = strata[at(i)];
+        const std::string& stratum = strata[asIndex(i)];
         for (Mxw m : kAllMxw) {
             if (!mxwChecked[m])
                 continue;
