@@ -3,6 +3,7 @@
 
 #include "common/io_error.h"
 #include "common/number_format.h"
+#include "common/parallel.h"
 #include "common/text_file.h"
 #include "regression/no_regression.h"
 #include "regression/regression_files.h"
