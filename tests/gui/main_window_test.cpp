@@ -631,7 +631,7 @@ TEST(TfrmMAIN, FaultsEndTheCommandWithAMessageAndTheWindowGoesOn)
     };
     const Case cases[] = {
         {"a full disk at the regression", At::regression, fullDisk(5000),
-         {"Sorted.csv", "writing to the file failed"}, nullptr},
+         {"data.csv", "writing to the file failed"}, nullptr},
         {"a full disk at the mapping", At::mapping, fullDisk(100000), {".wmf", "cannot write the picture"}, nullptr},
         {"a read-only directory at the mapping", At::mapping, readOnly, {"cannot write"}, nullptr},
         {"a grid truncated after the check", At::mapping, truncateGrid,

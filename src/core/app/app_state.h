@@ -39,7 +39,7 @@ public:
     GroupMembershipTable GroupMembership{};
     // SampleTable, the shifted PointColumns, StrataCodes, FirstSampledColumn
     // and the observed MxW ranges.
-    SamplingState sampling;
+    SampleSet sampling;
     // The model structures of the last regression run.
     std::vector<std::string> structures;
     ModelTables modelTables;

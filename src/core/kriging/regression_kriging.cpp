@@ -36,23 +36,18 @@ fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, in
 
 std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw)
 {
-    const TextTable& table = state.sampling.SampleTable;
-    const std::string title = std::string("NormRes") + mxwName(mxw);
-    int column = -1;
-    for (int c = 0; c < table.colCount(); ++c)
-        if (table.cell(c, 0) == title)
-            column = c;  // the last residual step counts
-    const int xc = state.sampling.columns[kX], yc = state.sampling.columns[kY];
+    const SampleSet& set = state.sampling;
+    const int column = set.normalizedResidualColumn[mxw];
+    const int xc = set.roles[kX], yc = set.roles[kY];
     std::vector<KrigingPoint> points;
     if (column < 0 || xc < 0 || yc < 0)
         return points;
     const double nodata = state.GridProps[0][kNodata];
-    for (int r = 1; r < table.rowCount(); ++r) {
-        const auto x = parseReal(table.cell(xc, r)), y = parseReal(table.cell(yc, r));
-        const auto v = parseReal(table.cell(column, r));
-        if (x && y && v && *v != nodata && std::isfinite(*v))
-            points.push_back({*x, *y, *v});
-    }
+    const SampleColumn &x = set.column(xc), &y = set.column(yc), &v = set.column(column);
+    for (int p = 0; p < set.NoXY; ++p)
+        if (x.isNumber(p) && y.isNumber(p) && v.isNumber(p) && v.number(p) != nodata &&
+            std::isfinite(v.number(p)))
+            points.push_back({x.number(p), y.number(p), v.number(p)});
     return points;
 }
 

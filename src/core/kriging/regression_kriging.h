@@ -31,8 +31,8 @@ struct MxwKriging {
     std::unique_ptr<OrdinaryKriging> kriging;  // when a model was fitted
 };
 
-// The normalized residuals of the sample table (the last "NormRes" columns)
-// with the snapped point coordinates; points without one are left out.
+// The normalized residuals of the last residual step for one MxW with the
+// snapped point coordinates; points without one are left out.
 std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw);
 
 // The variogram picture: the classes with their pair counts, the fitted

@@ -24,70 +24,75 @@ std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
 {
     Feedback& fb = state.fb();
     fb.statusText(kCalculating);
-    TextTable& table = state.sampling.SampleTable;
-    const int c0 = table.colCount();
-    for (const char* title : kTitles)
-        table.appendColumn(title);
+    SampleSet& set = state.sampling;
+    const int c0 = set.colCount();
+    const int points = set.NoXY;
 
     const int n = state.registry.AuxVarCount;
     std::array<int, 16> slotColumn;
     slotColumn.fill(-1);
     for (int i = 0; i <= n; ++i)
         for (int c = 0; c < c0; ++c)
-            if (table.cell(c, 0) == state.registry.labelCaption(i))
+            if (set.column(c).title() == state.registry.labelCaption(i))
                 slotColumn[at(i)] = c;
 
     const double nodata = state.GridProps[0][kNodata];
     const std::string missingResidual = fixed(nodata, 10, 1);
     const std::string missingNormalized = fixed(nodata, 10, 6);
-    const int rows = table.rowCount();
-    ProgressThrottle progress(fb, rows - 1, kResidualProgress);
-    for (int r = 1; r < rows; ++r) {
+    std::array<SampleColumn, 6> residualColumns;
+    for (int k = 0; k < 6; ++k) {
+        residualColumns[at(k)] = SampleColumn(kTitles[k]);
+        residualColumns[at(k)].reserve(points);
+    }
+    ProgressThrottle progress(fb, points, kResidualProgress);
+    for (int p = 0; p < points; ++p) {
         const std::string key =
-            slotColumn[0] >= 0 ? toskim2(table.cell(slotColumn[0], r)) : std::string("missing");
+            slotColumn[0] >= 0 ? toskim2(set.column(slotColumn[0]).text(p)) : std::string("missing");
         const auto keyValue = parseReal(key);
         const bool stratumMissing = key == "missing" || (keyValue && *keyValue == nodata);
         std::array<double, 16> aux{};
         std::array<bool, 16> missing{};
         for (int i = 1; i <= n; ++i) {
             const int c = slotColumn[at(i)];
-            const auto v = c >= 0 ? parseReal(table.cell(c, r)) : std::nullopt;
-            missing[at(i)] = !v || *v == state.GridProps[at(i)][kNodata];
-            aux[at(i)] = v.value_or(0.0);
+            const bool number = c >= 0 && set.column(c).isNumber(p);
+            aux[at(i)] = number ? set.column(c).number(p) : 0.0;
+            missing[at(i)] = !number || aux[at(i)] == state.GridProps[at(i)][kNodata];
         }
         for (Mxw m : kAllMxw) {
-            std::string& residualCell = table.cell(c0 + valueSlot(m), r);
-            std::string& normalizedCell = table.cell(c0 + sdSlot(m), r);
+            SampleColumn& residualColumn = residualColumns[at(valueSlot(m))];
+            SampleColumn& normalizedColumn = residualColumns[at(sdSlot(m))];
             if (!mapped[m]) {
-                residualCell = normalizedCell = "missing";
+                residualColumn.push("missing");
+                normalizedColumn.push("missing");
                 continue;
             }
-            residualCell = missingResidual;
-            normalizedCell = missingNormalized;
-            if (stratumMissing)
-                continue;
-            const Tmodel* model = state.modelTables.lookup(m, key);
-            if (!model || !model->hasModel)
-                continue;
-            const Prediction p = predict(*model, aux, missing);
-            const int observedColumn = state.sampling.columns[mxwRole(m)];
-            const auto observed = observedColumn >= 0 && observedColumn < c0
-                                      ? parseReal(table.cell(observedColumn, r))
-                                      : std::nullopt;
-            if (!p.ok || !observed)
-                continue;
-            const double residual = *observed - p.value;
-            residualCell = fixed(residual, 10, 1);
-            const double s = std::sqrt(model->MSRes);
-            if (s > 0)
-                normalizedCell = fixed(residual / s, 10, 6);
+            std::string residualText = missingResidual, normalizedText = missingNormalized;
+            const Tmodel* model = stratumMissing ? nullptr : state.modelTables.lookup(m, key);
+            if (model && model->hasModel) {
+                const Prediction prediction = predict(*model, aux, missing);
+                const int observedColumn = set.roles[mxwRole(m)];
+                const bool observed =
+                    observedColumn >= 0 && observedColumn < c0 && set.column(observedColumn).isNumber(p);
+                if (prediction.ok && observed) {
+                    const double residual = set.column(observedColumn).number(p) - prediction.value;
+                    residualText = fixed(residual, 10, 1);
+                    const double s = std::sqrt(model->MSRes);
+                    if (s > 0)
+                        normalizedText = fixed(residual / s, 10, 6);
+                }
+            }
+            residualColumn.push(std::move(residualText));
+            normalizedColumn.push(std::move(normalizedText));
         }
-        progress.update(r);
+        progress.update(p + 1);
     }
+    for (int k = 0; k < 6; ++k)
+        set.columns.push_back(std::move(residualColumns[at(k)]));
+    for (Mxw m : kAllMxw)
+        set.normalizedResidualColumn[m] = mapped[m] ? c0 + sdSlot(m) : -1;
 
     const std::string fileName = "Session " + std::to_string(state.SessionNumber) + " normres.csv";
-    const auto path = state.workDir.path() / fileName;
-    writeSemicolonTable(path, table);
+    set.writeTable(state.workDir.path() / fileName);
 
     state.ADDLOG("");
     state.ADDLOG("Per stratum and MxW the residuals are normalized by division through S. Below and "

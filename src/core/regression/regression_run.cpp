@@ -128,7 +128,7 @@ Selection parseRegressionName(const std::string& stratum, Mxw mxw, const std::st
 }
 
 struct RunContext {
-    const TextTable& table;
+    const SampleSet& table;
     const PointColumns& columns;
     int strataColumn;
     std::vector<int> xColumns, yColumns;
@@ -148,7 +148,7 @@ std::vector<int> coordinateColumns(const RunContext& ctx)
     return xyCols;
 }
 
-std::string cellsLine(const TextTable& table, const std::vector<int>& columns, int row)
+std::string cellsLine(const SampleSet& table, const std::vector<int>& columns, int row)
 {
     std::string line;
     for (int c : columns) {
@@ -179,60 +179,17 @@ std::vector<std::string> variableNames(const Selection& sel, const Registry& reg
     return names;
 }
 
-// The text of the data file of one regression (title, names, the records):
-// the way in for records whose cells are not plain numbers, so that the
-// reader judges them exactly as it judges a data file.
-std::string dataFileText(const RunContext& ctx, const Selection& sel, const Registry& registry,
-                         const std::vector<int>& rows, int mxwCol, int sdCol)
-{
-    std::string text;
-    auto line = [&](const std::string& l) {
-        text += l;
-        text += kLineEnd;
-    };
-    line(studyTitle(sel, registry));
-    line(std::to_string(sel.members.size() + 1) + " variables");
-    for (const std::string& name : variableNames(sel, registry))
-        line(name);
-    line(mxwName(sel.mxw));
-    line(std::to_string(rows.size()) + " observations");
-    std::vector<int> cols;
-    for (const auto& member : sel.members)
-        cols.push_back(ctx.strataColumn + member.second);
-    cols.push_back(mxwCol);
-    if (sdCol >= 0)
-        cols.push_back(sdCol);
-    for (int r : rows)
-        line(cellsLine(ctx.table, cols, r));
-    return text;
-}
-
-// One cell of a used column as the data-file reader would take it: a value
-// when it is exactly one number.
+// One cell of a used column as the regression takes it.
 struct CellValue {
     double value = 0.0;
-    bool missing = false;  // holds "missing": the record is left out
-    bool plain = true;     // one blank-free number
+    SampleKind kind = SampleKind::notANumber;
+    bool missing() const { return kind == SampleKind::missing; }
+    bool number() const { return kind == SampleKind::number; }
 };
 
-CellValue cellValue(const std::string& text)
+CellValue cellValue(const SampleColumn& column, int point)
 {
-    CellValue v;
-    if (text.find("missing") != std::string::npos) {
-        v.missing = true;
-        v.plain = false;
-        return v;
-    }
-    const auto start = text.find_first_not_of(" \t");
-    const auto stop = start == std::string::npos ? start : text.find_first_of(" \t", start);
-    const bool oneToken = start != std::string::npos &&
-                          (stop == std::string::npos ||
-                           text.find_first_not_of(" \t", stop) == std::string::npos);
-    const auto parsed =
-        oneToken ? parseReal(std::string_view(text).substr(start, stop - start)) : std::nullopt;
-    v.plain = parsed.has_value();
-    v.value = parsed.value_or(0.0);
-    return v;
+    return {column.number(point), column.kind(point)};
 }
 
 // Every regression of one stratum and MxW, fitted in memory; only the result
@@ -256,7 +213,7 @@ private:
         std::vector<int> vars;
         int count = 0;          // records
         int set = -1;           // index into sets_: which records
-        int design = -1;        // index into designs_, -1 when the reader must judge
+        int design = -1;        // index into designs_, -1 when a used cell is not a number
         bool skipped = false;   // too few records
         StructureFit fit;
         std::string dataName;   // the regression file name (".dat"), as the texts name it
@@ -285,7 +242,7 @@ private:
     // The records of one or more structures (base positions) and their design.
     struct RecordSet {
         std::vector<int> positions;
-        std::vector<bool> plain;  // [0] the MxW (and sd), [v] the variables
+        std::vector<bool> plain;  // [0] the MxW (and sd), [v] the variables: numbers on every record
         int design = -1;
         std::vector<std::string> xy;  // coordinate lines, heads first
     };
@@ -293,33 +250,31 @@ private:
     std::vector<std::unique_ptr<ReducedDesign>> designs_;
     std::vector<int> rowsOf(const Job& job) const;
     std::vector<Job> jobs_;
-    std::map<std::string, std::vector<std::string>> readerResults_;  // file name -> lines
 };
 
 void PairRun::prepare()
 {
-    const TextTable& table = ctx_.table;
-    const int rows = table.rowCount();
-    const auto missingAt = [&](int c, int r) {
-        return c >= 0 && c < table.colCount() && table.cell(c, r).find("missing") != std::string::npos;
+    const SampleSet& table = ctx_.table;
+    const auto missingAt = [&](int c, int p) {
+        return c >= 0 && c < table.colCount() && table.column(c).isMissing(p);
     };
-    for (int r = 1; r < rows; ++r) {
-        if (ctx_.stratumKey[at(r)] != stratum_)
+    for (int p = 0; p < table.NoXY; ++p) {
+        if (ctx_.stratumKey[at(p)] != stratum_)
             continue;
-        if (missingAt(mxwCol_, r) || missingAt(ctx_.strataColumn, r) || missingAt(sdCol_, r))
+        if (missingAt(mxwCol_, p) || missingAt(ctx_.strataColumn, p) || missingAt(sdCol_, p))
             continue;
-        base_.push_back(r);
-        y_.push_back(cellValue(table.cell(mxwCol_, r)));
-        s_.push_back(sdCol_ >= 0 ? cellValue(table.cell(sdCol_, r)) : CellValue{});
+        base_.push_back(p);
+        y_.push_back(cellValue(table.column(mxwCol_), p));
+        s_.push_back(sdCol_ >= 0 ? cellValue(table.column(sdCol_), p) : CellValue{0.0, SampleKind::number});
     }
     x_.assign(at(V_ + 1), {});
     missingOf_.assign(at(V_ + 1), {});
     for (int v = 1; v <= V_; ++v) {
         const int c = ctx_.strataColumn + v;
         for (std::size_t b = 0; b < base_.size(); ++b) {
-            const CellValue cell = c < table.colCount() ? cellValue(table.cell(c, base_[b]))
-                                                        : CellValue{};
-            if (cell.missing)
+            const CellValue cell = c < table.colCount() ? cellValue(table.column(c), base_[b])
+                                                        : CellValue{0.0, SampleKind::number};
+            if (cell.missing())
                 missingOf_[at(v)].push_back(static_cast<int>(b));
             x_[at(v)].push_back(cell);
         }
@@ -360,9 +315,9 @@ void PairRun::prepare()
             // Which columns hold plain numbers on every record of the set.
             set.plain.assign(at(V_ + 1), true);
             for (int p : set.positions) {
-                set.plain[0] = set.plain[0] && y_[at(p)].plain && (sdCol_ < 0 || s_[at(p)].plain);
+                set.plain[0] = set.plain[0] && y_[at(p)].number() && (sdCol_ < 0 || s_[at(p)].number());
                 for (int v = 1; v <= V_; ++v)
-                    set.plain[at(v)] = set.plain[at(v)] && x_[at(v)][at(p)].plain;
+                    set.plain[at(v)] = set.plain[at(v)] && x_[at(v)][at(p)].number();
             }
             found = designOf.emplace(out, static_cast<int>(sets_.size())).first;
             sets_.push_back(std::move(set));
@@ -386,7 +341,7 @@ void PairRun::prepare()
             y.push_back(y_[at(p)].value);
             s.push_back(s_[at(p)].value);
             for (int v = 1; v <= V_; ++v)
-                x[at(v)].push_back(x_[at(v)][at(p)].plain ? x_[at(v)][at(p)].value : 0.0);
+                x[at(v)].push_back(x_[at(v)][at(p)].number() ? x_[at(v)][at(p)].value : 0.0);
         }
         set.design = job.design = static_cast<int>(designs_.size());
         designs_.push_back(std::make_unique<ReducedDesign>(std::move(x), std::move(y), s, weighted_));
@@ -424,19 +379,12 @@ void PairRun::fit(Job& job) const
 void PairRun::writeResult(const Job& job) const
 {
     const RecordSet& set = sets_[at(job.set)];
-    std::string text;
-    if (job.design >= 0) {
-        const ReducedDesign& d = *designs_[at(job.design)];
-        ResultContent content = structureResult(d, job.vars, job.fit);
-        content.studyName = studyTitle(job.sel, state_.registry);
-        content.names = variableNames(job.sel, state_.registry);
-        content.yName = mxwName(mxw_);
-        text = resultTextWithCoordinates(job.dataName,
-                                         content, set.xy);
-    } else {
-        text = crlfText(appendCoordinates(readerResults_.at(job.fileName), set.xy));
-    }
-    writeTextFile(state_.workDir.path() / job.fileName, text);
+    const ReducedDesign& d = *designs_[at(job.design)];
+    ResultContent content = structureResult(d, job.vars, job.fit);
+    content.studyName = studyTitle(job.sel, state_.registry);
+    content.names = variableNames(job.sel, state_.registry);
+    content.yName = mxwName(mxw_);
+    writeTextFile(state_.workDir.path() / job.fileName, resultTextWithCoordinates(job.dataName, content, set.xy));
 }
 
 void PairRun::run(long long& done, long long total, const Stage& progressText)
@@ -447,30 +395,20 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
         if (job.skipped)
             state_.ADDLOG("No regression on " + job.dataName + (mxw_ == Mxw::MHW ? " (too few datapoints)." : " (too few data points)."));
 
-    // Records the reader must judge (cells that are not plain numbers) go the
-    // way of a data file, in list order, so its errors come as they always did.
+    // A record set whose used cell is not a number cannot be fitted: the run
+    // stops there, in list order, as the reader of its data file would stop it.
+    // (The run refuses such cells before it starts; this is the last guard.)
     const fs::path dirPath = state_.workDir.path();
-    for (Job& job : jobs_) {
-        if (job.skipped || job.design >= 0)
-            continue;
-        const std::string& dataName = job.dataName;
-        std::istringstream in(dataFileText(ctx_, job.sel, state_.registry, rowsOf(job), mxwCol_, sdCol_));
-        const RegressionData data = readRegressionData(in, (dirPath / dataName).string(), weighted_);
-        const FitOutput fit = FitRegression(*data.X, *data.Y, *data.s, data.N, data.k, true, weighted_);
-        job.fit.status = fit.status;
-        if (fit.status != 0)
-            continue;
-        std::vector<std::string> lines = resultLines(dataName, resultContent(data, fit));
-        job.model = {job.fileName, readResultFigures(lines)};
-        readerResults_.emplace(job.fileName, std::move(lines));
-    }
+    for (const Job& job : jobs_)
+        if (!job.skipped && job.design < 0)
+            throw IoError((dirPath / job.dataName).string(), "Invalid numeric format");
 
     const long long before = done;
     ProgressThrottle progress(fb, static_cast<double>(total), progressText);
     parallelFor(
         jobs_.size(),
         [&](std::size_t j) {
-            if (!jobs_[j].skipped && jobs_[j].design >= 0)
+            if (!jobs_[j].skipped)
                 fit(jobs_[j]);
         },
         [&](std::size_t sofar) {
@@ -506,8 +444,8 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
         if (!set.xy.empty())
             continue;
         set.xy.push_back(cellsLine(ctx_.table, xyCols, 0));
-        for (int r : rowsOf(*job))
-            set.xy.push_back(cellsLine(ctx_.table, xyCols, r));
+        for (int p : rowsOf(*job))
+            set.xy.push_back(cellsLine(ctx_.table, xyCols, p + 1));
     }
     parallelFor(
         survivors.size(), [&](std::size_t i) { writeResult(*survivors[i]); }, {});
@@ -540,7 +478,8 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     state.mxwChecked = settings.mxwChecked;
     state.weighted = settings.weighted;
 
-    state.sampling.StrataCodes.clear();
+    // The points of an earlier run go; what this run samples replaces them.
+    state.sampling.clearPoints();
     fb.progress(0, 100, Stage{"regressions"});
     state.setMilestone(Mijlpaal::na_instellen);
     int checkedCount = 0;
@@ -567,12 +506,9 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     // Grid checks, sampling and structures.
     if (!checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary))
         return outcome;
-    SamplingState& sampling = state.sampling;
-    const MxwRanges ranges = sampling.ranges;  // widened over the whole program run
-    sampling = SamplingState{};
-    sampling.ranges = ranges;
-    sampling.NoXY = SORTXY(dir, state.GridProps[0][kXll], state.GridProps[0][kYll],
-                           state.GridProps[0][kCellsize], sampling.SampleTable, sampling.columns);
+    SampleSet& sampling = state.sampling;
+    SORTXY(dir, columns, state.GridProps[0][kXll], state.GridProps[0][kYll], state.GridProps[0][kCellsize],
+           sampling);
     sampleGrids(dir, state.registry, state.GridProps, sampling, fb, &state.gridLibrary);
     // The imported points are used up once sampled; until then a run that
     // stopped can be started again from them.
@@ -610,17 +546,17 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     state.ADDLOG("Below an overview of regression that were NOT done:");
     fb.progress(0, 100, progressText);
 
-    RunContext ctx{sampling.SampleTable, sampling.columns, sampling.FirstSampledColumn, {}, {}, {}};
-    for (int c = 0; c < sampling.SampleTable.colCount(); ++c) {
-        const std::string& title = sampling.SampleTable.cell(c, 0);
+    RunContext ctx{sampling, sampling.roles, sampling.FirstSampledColumn, {}, {}, {}};
+    for (int c = 0; c < sampling.colCount(); ++c) {
+        const std::string& title = sampling.column(c).title();
         if (title.find_first_of("Xx") != std::string::npos && ctx.xColumns.size() < 10)
             ctx.xColumns.push_back(c);
         if (title.find_first_of("Yy") != std::string::npos && ctx.yColumns.size() < 10)
             ctx.yColumns.push_back(c);
     }
-    ctx.stratumKey.resize(at(sampling.SampleTable.rowCount()));
-    for (int r = 0; r < sampling.SampleTable.rowCount(); ++r)
-        ctx.stratumKey[at(r)] = toskim2(sampling.SampleTable.cell(ctx.strataColumn, r));
+    ctx.stratumKey.resize(at(sampling.NoXY));
+    for (int p = 0; p < sampling.NoXY; ++p)
+        ctx.stratumKey[at(p)] = toskim2(sampling.column(ctx.strataColumn).text(p));
 
     long long done = 0;
     for (const std::string& stratumText : strata) {

@@ -1,4 +1,5 @@
 #include "grids/sampling.h"
+#include "pointdata/point_editor.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -51,14 +52,14 @@ TEST(Sampling, SortsSamplesAndWritesDataAndScatterFiles)
     GroupMembershipTable membership;
     ASSERT_TRUE(checkGrids(dir, registry, props, membership, fb));
 
-    SamplingState state;
-    state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+    SampleSet state;
+    EXPECT_EQ(SORTXY(dir, readTempTxt(dir), 1000, 2000, 10, state), 7);
     EXPECT_EQ(state.NoXY, 7);
-    EXPECT_EQ(state.columns[kX], 0);
-    EXPECT_EQ(state.columns[kY], 1);
-    EXPECT_EQ(state.columns[kMHW], 5);
-    EXPECT_EQ(state.columns[kSDMHW], 6);
-    EXPECT_EQ(state.columns[kMSW], -1);
+    EXPECT_EQ(state.roles[kX], 0);
+    EXPECT_EQ(state.roles[kY], 1);
+    EXPECT_EQ(state.roles[kMHW], 5);
+    EXPECT_EQ(state.roles[kSDMHW], 6);
+    EXPECT_EQ(state.roles[kMSW], -1);
     EXPECT_TRUE(fs::exists(tmp / "temp.csv"));  // removed by the run once sampled
     EXPECT_TRUE(fs::exists(tmp / "temp.txt"));
     EXPECT_FALSE(fs::exists(tmp / "Sorted.csv"));
@@ -106,9 +107,8 @@ TEST(Sampling, WorkedExampleReadsColumnTwoOfRowFortyOne)
     tmp.write("temp.txt", "-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n0\r\n1\r\n");
     tmp.write("temp.csv", "XCOORD;YCOORD;\r\n155030;463990;\r\n");
     tmp.write("g.asc", rowNumberedGrid(4, 80, "-9999"));
-    TextTable table;
-    PointColumns columns;
-    ASSERT_EQ(SORTXY(dir, 155000, 463000, 25, table, columns), 1);
+    SampleSet table;
+    ASSERT_EQ(SORTXY(dir, readTempTxt(dir), 155000, 463000, 25, table), 1);
     EXPECT_EQ(table.cell(0, 1), "155037.50");
     EXPECT_EQ(table.cell(1, 1), "463987.50");
     AsciiGridSampler sampler(tmp / "g.asc", GridHeader{4, 80, 155000, 463000, 25, -9999});

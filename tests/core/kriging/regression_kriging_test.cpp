@@ -1,6 +1,7 @@
 #include "kriging/regression_kriging.h"
 #include "common/number_format.h"
 #include "support/recording_canvas.h"
+#include "support/sample_rows.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -42,17 +43,24 @@ struct Kriged {
     {
         InitGridProps(state.GridProps);
         state.GridProps[0][kNodata] = -9999;
-        TextTable& t = state.sampling.SampleTable;
-        t.rows.push_back({"Xnew", "Ynew", "NormResMHW", "NormResMSW"});
-        for (int i = 0; i < 40; ++i) {
+        setPoints(40);
+    }
+
+    // The first `count` points of the residuals.
+    void setPoints(int count)
+    {
+        std::vector<std::vector<std::string>> t{{"Xnew", "Ynew", "NormResMHW", "NormResMSW"}};
+        for (int i = 0; i < count; ++i) {
             const int c = (i * 7) % 12, r = (i * 5 + i / 12) % 9;
             const double x = 1050 + 100 * c, y = 2850 - 100 * r;
             const double e = std::sin(x / 300) + std::cos(y / 250);
-            t.rows.push_back({fixed(x, 9, 2), fixed(y, 9, 2), fixed(e, 10, 6),
-                              i == 3 ? fixed(-9999, 10, 6) : fixed(0.8 * e + 0.1, 10, 6)});
+            t.push_back({fixed(x, 9, 2), fixed(y, 9, 2), fixed(e, 10, 6),
+                         i == 3 ? fixed(-9999, 10, 6) : fixed(0.8 * e + 0.1, 10, 6)});
         }
-        state.sampling.columns[kX] = 0;
-        state.sampling.columns[kY] = 1;
+        state.sampling = test::sampleSetOf(t);
+        state.sampling.roles[kX] = 0;
+        state.sampling.roles[kY] = 1;
+        state.sampling.normalizedResidualColumn = {2, 3, -1};
     }
 };
 
@@ -100,7 +108,7 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
     }
     rk.finish();
 
-    ASSERT_TRUE(k.state.sampling.SampleTable.rowCount() > 0);
+    ASSERT_TRUE(k.state.sampling.NoXY > 0);
     const auto mhw = gridCells(k.tmp / "maps" / "MHW_RK.asc"), sdmhw = gridCells(k.tmp / "maps" / "SDMHW_RK.asc");
     const auto msw = gridCells(k.tmp / "maps" / "MSW_RK.asc");
     ASSERT_EQ(mhw.size(), 9u);
@@ -135,7 +143,7 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
 TEST(RegressionKriging, TooFewPointsIsToldAndNothingIsWritten)
 {
     Kriged k;
-    k.state.sampling.SampleTable.rows.resize(6);
+    k.setPoints(5);
     const std::array<std::string, 6> names{(k.tmp / "MHW_R.asc").string(), "", "", "", "", ""};
     RegressionKriging rk(k.state, {true, false, false}, names, {}, false, k.header, k.picture);
     EXPECT_FALSE(rk.any());

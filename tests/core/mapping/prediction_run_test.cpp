@@ -2,6 +2,7 @@
 #include "regression/regression_run.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
+#include "support/sample_rows.h"
 #include "support/workspace.h"
 
 #include <gtest/gtest.h>
@@ -328,11 +329,11 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
     state.registry.attachBatchGrid(1, "dem.asc");
     InitGridProps(state.GridProps);
     state.GridProps[0][kNodata] = state.GridProps[1][kNodata] = -9999;
-    state.sampling.SampleTable.rows = {{"Xnew", "Ynew", "MHW", "strata.asc", "dem.asc"},
-                                       {"1", "1", "52.34", "         3", "     2.000"},
-                                       {"1", "1", "missing", "         3", "     2.000"},
-                                       {"1", "1", "50", "missing", "     2.000"}};
-    state.sampling.columns[kMHW] = 2;
+    state.sampling = test::sampleSetOf({{"Xnew", "Ynew", "MHW", "strata.asc", "dem.asc"},
+                                        {"1", "1", "52.34", "         3", "     2.000"},
+                                        {"1", "1", "missing", "         3", "     2.000"},
+                                        {"1", "1", "50", "missing", "     2.000"}});
+    state.sampling.roles[kMHW] = 2;
     Tmodel model;
     model.Stratum = "3";
     model.WelkeAhnplus.fill(-1);
@@ -349,13 +350,15 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
     state.modelTables.add_structure(state.workDir, "3-MHW-g01h01-gew.out", "3", "MHW", fb);
     std::string closing;
     const std::string file = normalizedResiduals(state, {true, false, false}, closing);
-    const auto& rows = state.sampling.SampleTable.rows;
-    EXPECT_EQ(rows[1][5], "      12.3");
-    EXPECT_EQ(rows[1][6], "  2.468000");
-    EXPECT_EQ(rows[1][7], "missing");
-    EXPECT_EQ(rows[2][5], "   -9999.0");  // observed value not a number
-    EXPECT_EQ(rows[2][6], "-9999.000000");
-    EXPECT_EQ(rows[3][5], "   -9999.0");  // stratum missing
+    const SampleSet& rows = state.sampling;
+    EXPECT_EQ(rows.cell(5, 1), "      12.3");
+    EXPECT_EQ(rows.cell(6, 1), "  2.468000");
+    EXPECT_EQ(rows.cell(7, 1), "missing");
+    EXPECT_EQ(rows.cell(5, 2), "   -9999.0");  // observed value not a number
+    EXPECT_EQ(rows.cell(6, 2), "-9999.000000");
+    EXPECT_EQ(rows.cell(5, 3), "   -9999.0");  // stratum missing
+    EXPECT_EQ(rows.normalizedResidualColumn[Mxw::MHW], 6);
+    EXPECT_EQ(rows.normalizedResidualColumn[Mxw::MSW], -1);
     const std::string log = test::readFile(tmp / state.log.fileName());
     EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       3    5.0000\r\n"), std::string::npos);
     EXPECT_EQ(file, "Session 1 normres.csv");

@@ -2,6 +2,7 @@
 #include "regression/regression_files.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
+#include "support/regression_oracle.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ struct Display {
         state.registry.addVariable(fb);
         // A weighted fit with two variables from groups 1 and 3.
         fs::copy_file(test::dataFile("regression_k2_weighted.dat"), tmp / "2-MHW-g01h03-g03h07-gew.dat");
-        RunRegressionFile(tmp.path(), "2-MHW-g01h03-g03h07-gew.dat", true);
+        test::RunRegressionFile(tmp.path(), "2-MHW-g01h03-g03h07-gew.dat", true);
         state.structures = {"g01h03", "g01h03-g03h07", "g03h07"};
     }
     ResultChoice choice() const

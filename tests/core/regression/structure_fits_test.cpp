@@ -1,4 +1,5 @@
 #include "regression/structure_fits.h"
+#include "support/regression_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_P(ReducedDesignTest, EqualsTheFitOfTheStructuresOwnDesign)
         Y[i] = y[ii];
         S[i] = s[ii];
     }
-    const FitOutput want = FitRegression(X, Y, S, c.N, k, true, c.weighted);
+    const test::FitOutput want = test::FitRegression(X, Y, S, c.N, k, true, c.weighted);
     ASSERT_EQ(want.status, 0);
 
     constexpr double kTolerance = 1e-9;

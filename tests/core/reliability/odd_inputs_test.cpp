@@ -113,9 +113,9 @@ TEST(OddInputs, NonAsciiTitlesPassThroughReadyAndTheSorting)
     EXPECT_EQ(columns[kSTRATA], 3);
     EXPECT_EQ(test::readLines(dir / "temp.csv")[0],
               "Peilbuis nr;XCOORD;YCOORD;Straße code;MHW (cm) ü;sdMHW ü;Güte;");
-    TextTable table;
-    PointColumns shifted;
-    ASSERT_EQ(SORTXY(WorkDir(dir.path()), 155000, 463000, 25, table, shifted), 2);
+    SampleSet table;
+    ASSERT_EQ(SORTXY(WorkDir(dir.path()), columns, 155000, 463000, 25, table), 2);
+    const PointColumns& shifted = table.roles;
     EXPECT_EQ(table.cell(shifted[kSTRATA], 0), "Straße code");
     EXPECT_EQ(table.cell(shifted[kSTRATA], 1), "-1");
     EXPECT_EQ(table.cell(shifted[kSTRATA], 2), "10");
