@@ -152,7 +152,7 @@ void TfrmMAIN::CheckBox1Click()
 void TfrmMAIN::vulboxen()
 {
     cmbbxGxG->clear();
-    for (const std::string& item : mxwSelectorItems(state_->mxwChecked))
+    for (const std::string& item : mxwSelectorItems(state_->models.regressed))
         cmbbxGxG->addItem(qs(item));
     cmbbxSTRATA->clear();
     for (const std::string& code : state_->sampling.StrataCodes)
@@ -218,7 +218,11 @@ void TfrmMAIN::showBest(const BestOutcome& best)
 
 void TfrmMAIN::btbttnVERWERPClick()
 {
-    guarded([&] { rejectBest(state_->workDir, selection_.bestName, state_->log); });
+    guarded([&] {
+        if (const std::optional<Mxw> mxw = parseMxw(selection_.mxw))
+            rejectBest(state_->workDir, state_->models, selection_.stratumText, *mxw, selection_.bestName,
+                       state_->log);
+    });
     blankDisplay();
 }
 

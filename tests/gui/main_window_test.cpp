@@ -6,6 +6,7 @@
 #include "gui/point_data_editor.h"
 #include "gui/variogram_window.h"
 #include "regression/no_regression.h"
+#include "common/text_file.h"
 #include "selection/select_best.h"
 #include "support/faults.h"
 #include "support/raster_fixtures.h"

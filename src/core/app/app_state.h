@@ -8,7 +8,7 @@
 #include "grids/grid_library.h"
 #include "grids/registry.h"
 #include "grids/sampling.h"
-#include "selection/model_table.h"
+#include "selection/model_set.h"
 
 #include <array>
 #include <functional>
@@ -40,13 +40,9 @@ public:
     // SampleTable, the shifted PointColumns, StrataCodes, FirstSampledColumn
     // and the observed MxW ranges.
     SampleSet sampling;
-    // The model structures of the last regression run.
-    std::vector<std::string> structures;
-    ModelTables modelTables;
-
-    // The MxW check boxes of the first tab, and the weighting choice.
-    PerMxw<bool> mxwChecked{};
-    bool weighted = false;
+    // The models of the last regression run: per stratum and MxW the
+    // candidates, their Cp and the best; what the run regressed.
+    ModelSet models;
 
     // The closure dialog's choice; it persists between archive operations.
     ArchiveChoice archiveChoice = ArchiveChoice::AllFiles;

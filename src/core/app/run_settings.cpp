@@ -33,7 +33,7 @@ MappingSettings mappingSettings(const AppState& state, const PerSlot<std::string
                                 const MappingChoices& choices)
 {
     MappingSettings settings;
-    settings.mapped = state.mxwChecked;
+    settings.mapped = state.models.regressed;
     settings.outputNames = outputNames;
     settings.orderCheck = choices.orderCheck;
     settings.residuals = choices.residuals;

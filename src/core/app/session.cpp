@@ -68,8 +68,7 @@ ArchiveOutcome zipit(AppState& state)
     const WorkDir& dir = state.workDir;
     ArchiveOutcome outcome;
     if (state.archiveChoice == ArchiveChoice::OnlyBest)
-        DeleteNonBest(dir, state.registry.GroupCount, state.sampling.StrataCodes, state.mxwChecked,
-                      state.fb());
+        DeleteNonBest(dir, state.models, state.sampling.StrataCodes, state.fb());
     else if (state.archiveChoice == ArchiveChoice::NoFile)
         DeleteAllReg(state);
 
@@ -165,6 +164,8 @@ bool again(AppState& state)
         state.SessionNumber = session;
         return false;
     }
+    // The session's models are in its archive now.
+    state.models.clear();
     state.setMilestone(Mijlpaal::na_start);
     return true;
 }

@@ -10,7 +10,7 @@
 #include "mapping/prediction.h"
 #include "presentation/result_display.h"
 #include "regression/regression_run.h"
-#include "selection/select_best.h"
+#include "selection/model_table.h"
 
 #include <cmath>
 #include <filesystem>
@@ -41,17 +41,6 @@ bool ensureDirectory(const WorkDir& dir, const std::string& name, std::string& d
     if (fs::is_directory(path, ec))
         return true;
     return fs::create_directory(path, ec) || fs::is_directory(path, ec);
-}
-
-// Whether any stratum has a result file for a mapped MxW.
-bool anyModel(const WorkDir& dir, const std::vector<std::string>& strata, const PerMxw<bool>& mapped)
-{
-    for (const std::string& name : dir.list("*.out"))
-        for (const std::string& stratum : strata)
-            for (Mxw m : kAllMxw)
-                if (mapped[m] && belongsToPair(name, toskim2(stratum), mxwName(m)))
-                    return true;
-    return false;
 }
 
 fs::path outputPath(const WorkDir& dir, const std::string& name)
@@ -112,13 +101,12 @@ bool makeOutputFolders(const WorkDir& dir, const MappingSettings& settings, Feed
     return true;
 }
 
-// Stage 2: the best model of every stratum and mapped MxW, shown as it is
+// Stage 2: the best model of every stratum and mapped MxW, shown as it was
 // chosen, into the model tables.
-void loadModels(AppState& state, const MappingSettings& settings, Canvas& fitCanvas)
+void loadModels(AppState& state, const MappingSettings& settings, Canvas& fitCanvas, ModelTables& tables)
 {
     Feedback& fb = state.fb();
-    const WorkDir& dir = state.workDir;
-    state.modelTables.clear();
+    tables.clear();
     const auto& strata = state.sampling.StrataCodes;
     const int strataCount = static_cast<int>(strata.size());
     for (int i = 0; i < strataCount; ++i) {
@@ -126,23 +114,21 @@ void loadModels(AppState& state, const MappingSettings& settings, Canvas& fitCan
         for (Mxw m : kAllMxw) {
             if (!settings.mapped[m])
                 continue;
-            const std::string mxw = mxwName(m);
-            // Selection chooses once; the display only draws the choice.
-            const std::optional<BestModel> best =
-                chooseBest(dir, state.registry.GroupCount, stratum, mxw, fb);
+            // Selection ran with the regressions; the display only draws its choice.
+            const PairModels* pair = state.models.pair(stratum, m);
+            if (pair)
+                showSelection(state.workDir, *pair, fb);
+            const FittedModel* best = pair ? pair->best() : nullptr;
             ResultChoice choice;
             choice.stratumText = stratum;
-            choice.mxw = mxw;
+            choice.mxw = mxwName(m);
             choice.groupCount = state.registry.GroupCount;
             choice.auxVarCount = state.registry.AuxVarCount;
-            choice.weighted = state.weighted;
-            showBestResult(state, choice, fitCanvas, best);
+            choice.weighted = state.models.weighted;
+            showBestResult(state, choice, fitCanvas, best, pair ? pair->selection.bestCp : kNoCp);
             // A stratum without a model keeps an entry of its own, so the
             // tables stay aligned with StrataCodes.
-            if (best)
-                state.modelTables.add_structure(dir, best->fileName, stratum, mxw, fb);
-            else
-                state.modelTables.addNoModel(stratum, mxw, fb);
+            tables.add_structure(stratum, m, best, fb);
         }
         fb.progress(i + 1, strataCount, kStrataBestModel);
     }
@@ -161,7 +147,7 @@ struct CellOutcome {
 // sd, the order check. It reads nothing and writes nothing.
 class CellPredictor {
 public:
-    CellPredictor(const AppState& state, const MappingSettings& settings, double nodata)
+    CellPredictor(const AppState& state, const ModelTables& tables, const MappingSettings& settings, double nodata)
         : settings_(settings), nodata_(nodata), n_(state.registry.AuxVarCount)
     {
         const auto& strata = state.sampling.StrataCodes;
@@ -175,8 +161,8 @@ public:
         sdForms_.resize(at(strataCount));
         for (int i = 0; i < strataCount; ++i)
             for (Mxw m : kAllMxw) {
-                const Tmodel* model = state.modelTables.lookup(m, toskim2(strata[at(i)]));
-                models_[at(i)][m] = model && model->hasModel ? model : nullptr;
+                const Tmodel* model = tables.lookup(m, toskim2(strata[at(i)]));
+                models_[at(i)][m] = model;
                 if (models_[at(i)][m])
                     sdForms_[at(i)][m].emplace(*model);
             }
@@ -418,8 +404,8 @@ private:
 // written. Three stages overlap: the reading thread, this thread, the
 // writing thread; a few rows in flight keep memory flat. Gives the number of
 // cells the order check corrected.
-long long writeMaps(AppState& state, const MappingSettings& settings, const GridHeader& header,
-                    OutputStreams& outputs, StatusPainter& painter)
+long long writeMaps(AppState& state, const ModelTables& tables, const MappingSettings& settings,
+                    const GridHeader& header, OutputStreams& outputs, StatusPainter& painter)
 {
     Feedback& fb = state.fb();
     const GridPropsRow& strataRow = state.GridProps[0];
@@ -433,7 +419,7 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
         if (settings.mapped[m])
             lastMapped = m;
 
-    CellPredictor predictor(state, settings, header.nodata);
+    CellPredictor predictor(state, tables, settings, header.nodata);
     InputStreams inputs;
     inputs.openlees(state.workDir, state.registry, state.GridProps, &state.gridLibrary);
     long long wrongOrder = 0;
@@ -486,8 +472,8 @@ long long writeMaps(AppState& state, const MappingSettings& settings, const Grid
 // Stage 4b: the normalized residuals kriged (regression kriging): a second
 // pass over the grids gives the unrounded predictions with their sd ratios
 // and residual variances, which the kriging adds to and writes.
-std::string krigeResiduals(AppState& state, const MappingSettings& settings, const GridHeader& header,
-                           Canvas& picture, std::vector<std::string>& pictures)
+std::string krigeResiduals(AppState& state, const ModelTables& tables, const MappingSettings& settings,
+                           const GridHeader& header, Canvas& picture, std::vector<std::string>& pictures)
 {
     Feedback& fb = state.fb();
     fb.statusText("Kriging the normalized residuals ...");
@@ -502,7 +488,7 @@ std::string krigeResiduals(AppState& state, const MappingSettings& settings, con
     const long long nrows = header.nrows, ncols = header.ncols;
     const int n = state.registry.AuxVarCount;
     const std::size_t slots = at(n + 1);
-    CellPredictor predictor(state, raw, header.nodata);
+    CellPredictor predictor(state, tables, raw, header.nodata);
     InputStreams inputs;
     inputs.openlees(state.workDir, state.registry, state.GridProps, &state.gridLibrary);
     {
@@ -533,7 +519,7 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
     Feedback& fb = state.fb();
     const WorkDir& dir = state.workDir;
     // Without a single model every map would hold NODATA only.
-    if (!anyModel(dir, state.sampling.StrataCodes, settings.mapped)) {
+    if (!state.models.anyFor(state.sampling.StrataCodes, settings.mapped)) {
         fb.message(kNoModelToMap);
         return outcome;
     }
@@ -549,7 +535,8 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
     }
     if (!makeOutputFolders(dir, settings, fb))
         return outcome;
-    loadModels(state, settings, fitCanvas);
+    ModelTables tables;
+    loadModels(state, settings, fitCanvas, tables);
 
     const GridHeader header = headerOf(state.GridProps[0]);
     const TGridFileType type = settings.outputType;
@@ -568,7 +555,7 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
 
     std::string closing;
     if (!settings.noMaps) {
-        const long long wrongOrder = writeMaps(state, settings, header, outputs, painter);
+        const long long wrongOrder = writeMaps(state, tables, settings, header, outputs, painter);
         state.setMilestone(Mijlpaal::na_voorspellen, false);
         outcome.cellsOutOfOrder = wrongOrder;
         if (wrongOrder > 0)
@@ -578,9 +565,9 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
 
     // Stage 4: residuals at the points; stage 5: the closing message.
     if (settings.residuals)
-        outcome.residualFile = normalizedResiduals(state, settings.mapped, closing);
+        outcome.residualFile = normalizedResiduals(state, tables, settings.mapped, closing);
     if (settings.kriging.on && settings.residuals && !settings.noMaps && type == TGridFileType::asciigrid)
-        closing += krigeResiduals(state, settings, header, variogramCanvas ? *variogramCanvas : fitCanvas,
+        closing += krigeResiduals(state, tables, settings, header, variogramCanvas ? *variogramCanvas : fitCanvas,
                                   outcome.variogramPictures);
 
     fb.busy(false);

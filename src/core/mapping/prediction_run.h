@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "common/canvas.h"
 #include "kriging/regression_kriging.h"
+#include "selection/model_table.h"
 
 #include <array>
 #include <string>
@@ -65,7 +66,7 @@ Prediction predict(const Tmodel& model, const std::array<double, 16>& aux,
 std::string wrongOrderText(long long wrongCells, long long allCells);
 
 // The residual step; appends its text to `closing`. Returns the file name.
-std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
+std::string normalizedResiduals(AppState& state, const ModelTables& tables, const PerMxw<bool>& mapped,
                                 std::string& closing);
 
 }  // namespace tolvar

@@ -4,7 +4,6 @@
 #include "common/text_file.h"
 #include "grids/sampling.h"
 #include "mapping/prediction_run.h"
-#include "selection/select_best.h"
 
 #include <cmath>
 #include <fstream>
@@ -19,7 +18,7 @@ constexpr const char* kTitles[6] = {"ResidueMHW", "NormResMHW", "ResidueMSW",
 
 }  // namespace
 
-std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
+std::string normalizedResiduals(AppState& state, const ModelTables& tables, const PerMxw<bool>& mapped,
                                 std::string& closing)
 {
     Feedback& fb = state.fb();
@@ -67,8 +66,8 @@ std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
                 continue;
             }
             std::string residualText = missingResidual, normalizedText = missingNormalized;
-            const Tmodel* model = stratumMissing ? nullptr : state.modelTables.lookup(m, key);
-            if (model && model->hasModel) {
+            const Tmodel* model = stratumMissing ? nullptr : tables.lookup(m, key);
+            if (model) {
                 const Prediction prediction = predict(*model, aux, missing);
                 const int observedColumn = set.roles[mxwRole(m)];
                 const bool observed =
@@ -101,20 +100,20 @@ std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
     std::optional<Mxw> lastMapped;
     std::size_t count = 0;
     for (Mxw m : kAllMxw) {
-        count = std::max(count, state.modelTables.table(m).size());
+        count = std::max(count, tables.table(m).size());
         if (mapped[m])
             lastMapped = m;
     }
     for (std::size_t i = 0; i < count && lastMapped; ++i) {
-        const auto& lastTable = state.modelTables.table(*lastMapped);
+        const auto& lastTable = tables.table(*lastMapped);
         const std::string stratum = i < lastTable.size() ? lastTable[i].Stratum : std::string();
         for (Mxw m : kAllMxw) {
             if (!mapped[m])
                 continue;
-            const auto& t = state.modelTables.table(m);
+            const auto& t = tables.table(m);
             std::string sText = padLeft("missing", 9);
-            if (i < t.size() && t[i].hasModel)
-                sText = fixed(std::sqrt(t[i].MSRes), 9, 4);
+            if (i < t.size() && t[i].model)
+                sText = fixed(std::sqrt(t[i].model->MSRes), 9, 4);
             state.ADDLOG(std::string(mxwName(m)) + " " + padLeft(stratum, 7) + " " + sText);
         }
     }

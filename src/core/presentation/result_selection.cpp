@@ -1,6 +1,6 @@
 #include "presentation/result_selection.h"
 
-#include "selection/select_best.h"
+#include "common/text_file.h"
 
 namespace tolvar {
 
@@ -12,7 +12,7 @@ ResultChoice resultChoice(const ResultSelection& selection, const AppState& stat
     choice.ticked = selection.ticked;
     choice.groupCount = state.registry.GroupCount;
     choice.auxVarCount = state.registry.AuxVarCount;
-    choice.weighted = state.weighted;
+    choice.weighted = state.models.weighted;
     return choice;
 }
 

@@ -86,9 +86,6 @@ std::string residualErrorLine(double Vr)
     return kLabelS + fixed(std::sqrt(Vr), 10, 8);
 }
 
-namespace {
-
-// Every line of a result file before its residual listing.
 std::vector<std::string> resultHead(const std::string& dataFileName, const ResultContent& r)
 {
     const int k = r.k;
@@ -135,6 +132,8 @@ std::vector<std::string> resultHead(const std::string& dataFileName, const Resul
     return out;
 }
 
+namespace {
+
 // One line of the residual listing, observation i (0-based).
 void appendListingLine(std::string& line, const ResultContent& r, int i)
 {
@@ -164,7 +163,12 @@ void appendListingLine(std::string& line, const ResultContent& r, int i)
 
 std::vector<std::string> resultLines(const std::string& dataFileName, const ResultContent& r)
 {
-    std::vector<std::string> out = resultHead(dataFileName, r);
+    return resultLines(resultHead(dataFileName, r), r);
+}
+
+std::vector<std::string> resultLines(std::vector<std::string> head, const ResultContent& r)
+{
+    std::vector<std::string> out = std::move(head);
     out.reserve(out.size() + static_cast<std::size_t>(r.N) + 1);
     for (int i = 0; i < r.N; ++i) {
         std::string line;
@@ -179,13 +183,18 @@ std::vector<std::string> resultLines(const std::string& dataFileName, const Resu
 std::string resultTextWithCoordinates(const std::string& dataFileName, const ResultContent& r,
                                       const std::vector<std::string>& xy)
 {
-    const std::vector<std::string> head = resultHead(dataFileName, r);
+    return resultText(resultHead(dataFileName, r), r, xy);
+}
+
+std::string resultText(const std::vector<std::string>& head, const ResultContent& r,
+                       const std::vector<std::string>& xy)
+{
     // The coordinates go after the first line that holds "Y obs.": the
     // listing header, unless a name before it holds those words.
     const std::size_t header = head.size() - 2;
     for (std::size_t i = 0; i < header; ++i)
         if (head[i].find("Y obs.") != std::string::npos)
-            return crlfText(appendCoordinates(resultLines(dataFileName, r), xy));
+            return crlfText(appendCoordinates(resultLines(head, r), xy));
     std::size_t nextXy = 0;
     auto suffix = [&](std::string& text) {
         text += ' ';
@@ -349,15 +358,6 @@ ResultFile readResultFile(const std::vector<std::string>& lines, std::size_t max
         }
     }
     return r;
-}
-
-ResultFile readResultFile(const fs::path& path, std::size_t maxObservations)
-{
-    std::ifstream in = openForReading(path);
-    const std::vector<std::string> lines = readAllLines(in);
-    if (in.bad())
-        throw IoError(path.string(), "reading the file failed");
-    return readResultFile(lines, maxObservations);
 }
 
 }  // namespace tolvar

@@ -24,8 +24,11 @@ struct ResultContent {
     std::vector<double> Y, Ycalc, S;
 };
 
-// The lines of a result file, without line ends.
+// Every line of a result file before its residual listing.
+std::vector<std::string> resultHead(const std::string& dataFileName, const ResultContent& r);
+// The lines of a result file, without line ends (from its head).
 std::vector<std::string> resultLines(const std::string& dataFileName, const ResultContent& r);
+std::vector<std::string> resultLines(std::vector<std::string> head, const ResultContent& r);
 // Its first lines, up to the formula, which selection searches as well.
 std::vector<std::string> resultHeaderLines(const std::string& dataFileName,
                                            const std::string& studyName,
@@ -39,6 +42,9 @@ std::string residualErrorLine(double Vr);
 // as appendCoordinates does, made in one pass.
 std::string resultTextWithCoordinates(const std::string& dataFileName, const ResultContent& r,
                                       const std::vector<std::string>& xy);
+// The same from the head of the result file.
+std::string resultText(const std::vector<std::string>& head, const ResultContent& r,
+                       const std::vector<std::string>& xy);
 
 // The residual listing with the coordinate lines appended (the heads to the
 // listing header, one line per observation, a blank on the closing line).
@@ -53,9 +59,10 @@ struct ResultObservation {
     double index, observed, predicted;
 };
 
-// A result file as the program reads it back, by the line-search rule: the
+// A result file read back from its lines, by the line-search rule: the
 // first line holding a text, the not-found line when none does. The figures
-// are read at the positions the writer gives them.
+// are read at the positions the writer gives them. The program reads no
+// result file: this is how a fitted model takes its figures as printed.
 struct ResultFile {
     std::string function;  // the model formula line
     int p = 0;             // coefficients in the formula, b0 included
@@ -81,6 +88,5 @@ struct ResultFigures {
     double s = 0;  // residual standard error
 };
 ResultFigures readResultFigures(const std::vector<std::string>& lines);
-ResultFile readResultFile(const std::filesystem::path& path, std::size_t maxObservations = 0);
 
 }  // namespace tolvar

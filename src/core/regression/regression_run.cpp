@@ -8,7 +8,7 @@
 #include "regression/no_regression.h"
 #include "regression/regression_files.h"
 #include "regression/structure_fits.h"
-#include "selection/select_best.h"
+#include "selection/model_set.h"
 #include "structures/combinations.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -109,30 +110,12 @@ std::string refusal(const RegressionSettings& s, const PointColumns& columns)
     return {};
 }
 
-// One parsed regression: the members of its structure and the columns and
-// records that go into its data file.
-struct Selection {
-    std::string stratum;
-    Mxw mxw = Mxw::MHW;
-    std::vector<std::pair<int, int>> members;  // (group, variable), ascending group
-    bool weighted = false;
-};
-
-Selection parseRegressionName(const std::string& stratum, Mxw mxw, const std::string& structure,
-                              bool weighted)
-{
-    Selection sel{stratum, mxw, {}, weighted};
-    for (const auto& [group, variable] : structureElements(structure))
-        sel.members.emplace_back(static_cast<int>(group.value_or(0)), static_cast<int>(variable.value_or(0)));
-    return sel;
-}
-
 struct RunContext {
     const SampleSet& table;
     const PointColumns& columns;
     int strataColumn;
     std::vector<int> xColumns, yColumns;
-    std::vector<std::string> stratumKey;  // per row, blanks removed
+    std::vector<std::string> stratumKey;  // per point, blanks removed
 };
 
 // The coordinate columns as X1, Y1, X2, Y2, ...; pairs that do not exist are skipped.
@@ -158,25 +141,26 @@ std::string cellsLine(const SampleSet& table, const std::vector<int>& columns, i
     return line;
 }
 
-std::string studyTitle(const Selection& sel, const Registry& registry)
-{
-    std::string title = "from: ";
-    for (std::size_t i = 0; i < sel.members.size(); ++i) {
-        if (i > 0)
-            title += " + ";
-        title += variableName(registry.labelCaption(sel.members[i].second));
-    }
-    title += std::string(" to: ") + mxwName(sel.mxw) + " (area:" + sel.stratum + ", " +
-             (sel.weighted ? "weighted)" : "unweighted)");
-    return title;
-}
-
-std::vector<std::string> variableNames(const Selection& sel, const Registry& registry)
+std::vector<std::string> variableNames(const ModelStructure& structure, const Registry& registry)
 {
     std::vector<std::string> names;
-    for (const auto& member : sel.members)
-        names.push_back(variableName(registry.labelCaption(member.second)));
+    for (const StructureMember& member : structure.members())
+        names.push_back(variableName(registry.labelCaption(member.variable)));
     return names;
+}
+
+std::string studyTitle(const std::vector<std::string>& names, const std::string& stratum, Mxw mxw,
+                       bool weighted)
+{
+    std::string title = "from: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            title += " + ";
+        title += names[i];
+    }
+    title += std::string(" to: ") + mxwName(mxw) + " (area:" + stratum + ", " +
+             (weighted ? "weighted)" : "unweighted)");
+    return title;
 }
 
 // One cell of a used column as the regression takes it.
@@ -192,11 +176,12 @@ CellValue cellValue(const SampleColumn& column, int point)
     return {column.number(point), column.kind(point)};
 }
 
-// Every regression of one stratum and MxW, fitted in memory; only the result
-// files that selection keeps are written.
+// Every regression of one stratum and MxW, fitted in memory: selection runs
+// on their figures, the models it keeps are the pair's in the model set, and
+// only their result files are written.
 class PairRun {
 public:
-    PairRun(AppState& state, const RunContext& ctx, const std::vector<std::string>& structures,
+    PairRun(AppState& state, const RunContext& ctx, const std::vector<ModelStructure>& structures,
             const std::string& stratum, Mxw mxw, bool weighted)
         : state_(state), ctx_(ctx), structures_(structures), stratum_(stratum), mxw_(mxw),
           weighted_(weighted), V_(state.registry.AuxVarCount),
@@ -204,12 +189,13 @@ public:
     {
     }
 
-    // Adds the regressions it handles (run or skipped) to `done`.
+    // Adds the regressions it handles (run or skipped) to `done`; the pair's
+    // models go into the session's model set.
     void run(long long& done, long long total, const Stage& progressText);
 
 private:
     struct Job {
-        Selection sel;
+        const ModelStructure* structure = nullptr;
         std::vector<int> vars;
         int count = 0;          // records
         int set = -1;           // index into sets_: which records
@@ -218,24 +204,24 @@ private:
         StructureFit fit;
         std::string dataName;   // the regression file name (".dat"), as the texts name it
         std::string fileName;   // the result file name
-        SelectionModel model;
+        std::vector<std::string> names;  // of its variables
+        ModelFigures figures;
     };
 
     void prepare();
     void fit(Job& job) const;
-    void writeResult(const Job& job) const;
-    std::vector<std::string> headerLines(const Job& job) const;
+    FittedModel model(const Job& job, std::string& text) const;
 
     AppState& state_;
     const RunContext& ctx_;
-    const std::vector<std::string>& structures_;
+    const std::vector<ModelStructure>& structures_;
     std::string stratum_;
     Mxw mxw_;
     bool weighted_;
     int V_;
     int mxwCol_, sdCol_;
 
-    std::vector<int> base_;                             // records of the stratum
+    std::vector<int> base_;                             // points of the stratum
     std::vector<CellValue> y_, s_;                      // per base record
     std::vector<std::vector<CellValue>> x_;             // [v][base record]
     std::vector<std::vector<int>> missingOf_;           // [v]: base positions
@@ -247,7 +233,7 @@ private:
         std::vector<std::string> xy;  // coordinate lines, heads first
     };
     std::vector<RecordSet> sets_;
-    std::vector<std::unique_ptr<ReducedDesign>> designs_;
+    std::vector<std::shared_ptr<const ReducedDesign>> designs_;
     std::vector<int> rowsOf(const Job& job) const;
     std::vector<Job> jobs_;
 };
@@ -280,19 +266,20 @@ void PairRun::prepare()
         }
     }
 
-    std::map<std::vector<int>, int> designOf;  // left-out base positions -> design
+    std::map<std::vector<int>, int> designOf;  // left-out base positions -> record set
     jobs_.resize(structures_.size());
     for (std::size_t j = 0; j < structures_.size(); ++j) {
         Job& job = jobs_[j];
-        job.sel = parseRegressionName(stratum_, mxw_, structures_[j], weighted_);
-        job.dataName = regressionFileName(stratum_, mxwName(mxw_), structures_[j], weighted_);
-        job.fileName = resultFileName(job.dataName);
+        job.structure = &structures_[j];
+        const std::string base = regressionBaseName(stratum_, mxwName(mxw_), *job.structure, weighted_);
+        job.dataName = base + ".dat";
+        job.fileName = base + ".out";
         std::vector<int> out;
-        for (const auto& [group, variable] : job.sel.members) {
-            job.vars.push_back(variable);
-            if (variable >= 1 && variable <= V_)
-                out.insert(out.end(), missingOf_[at(variable)].begin(),
-                           missingOf_[at(variable)].end());
+        for (const StructureMember& member : job.structure->members()) {
+            job.vars.push_back(member.variable);
+            if (member.variable >= 1 && member.variable <= V_)
+                out.insert(out.end(), missingOf_[at(member.variable)].begin(),
+                           missingOf_[at(member.variable)].end());
         }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -312,7 +299,7 @@ void PairRun::prepare()
                 }
                 set.positions.push_back(static_cast<int>(b));
             }
-            // Which columns hold plain numbers on every record of the set.
+            // Which columns hold numbers on every record of the set.
             set.plain.assign(at(V_ + 1), true);
             for (int p : set.positions) {
                 set.plain[0] = set.plain[0] && y_[at(p)].number() && (sdCol_ < 0 || s_[at(p)].number());
@@ -344,7 +331,7 @@ void PairRun::prepare()
                 x[at(v)].push_back(x_[at(v)][at(p)].number() ? x_[at(v)][at(p)].value : 0.0);
         }
         set.design = job.design = static_cast<int>(designs_.size());
-        designs_.push_back(std::make_unique<ReducedDesign>(std::move(x), std::move(y), s, weighted_));
+        designs_.push_back(std::make_shared<const ReducedDesign>(std::move(x), std::move(y), s, weighted_));
     }
 }
 
@@ -356,13 +343,6 @@ std::vector<int> PairRun::rowsOf(const Job& job) const
     return rows;
 }
 
-std::vector<std::string> PairRun::headerLines(const Job& job) const
-{
-    return resultHeaderLines(job.dataName,
-                             studyTitle(job.sel, state_.registry),
-                             variableNames(job.sel, state_.registry), mxwName(mxw_));
-}
-
 void PairRun::fit(Job& job) const
 {
     job.fit = fitStructure(*designs_[at(job.design)], job.vars);
@@ -370,21 +350,26 @@ void PairRun::fit(Job& job) const
         return;
     // Selection decides on the figures as the result file prints them and
     // reads them back, so the choice is the one the files would give.
-    std::vector<std::string> lines = headerLines(job);
+    job.names = variableNames(*job.structure, state_.registry);
+    std::vector<std::string> lines =
+        resultHeaderLines(job.dataName, studyTitle(job.names, stratum_, mxw_, weighted_), job.names, mxwName(mxw_));
     lines.push_back(observationsLine(designs_[at(job.design)]->observations()));
     lines.push_back(residualErrorLine(job.fit.Vr));
-    job.model = {job.fileName, readResultFigures(lines)};
+    const ResultFigures f = readResultFigures(lines);
+    job.figures = {job.fileName, job.structure->size(), f.p, f.N, f.s};
 }
 
-void PairRun::writeResult(const Job& job) const
+FittedModel PairRun::model(const Job& job, std::string& text) const
 {
-    const RecordSet& set = sets_[at(job.set)];
-    const ReducedDesign& d = *designs_[at(job.design)];
-    ResultContent content = structureResult(d, job.vars, job.fit);
-    content.studyName = studyTitle(job.sel, state_.registry);
-    content.names = variableNames(job.sel, state_.registry);
+    const std::shared_ptr<const ReducedDesign>& design = designs_[at(job.design)];
+    ResultContent content = structureResult(*design, job.vars, job.fit);
+    content.studyName = studyTitle(job.names, stratum_, mxw_, weighted_);
+    content.names = job.names;
     content.yName = mxwName(mxw_);
-    writeTextFile(state_.workDir.path() / job.fileName, resultTextWithCoordinates(job.dataName, content, set.xy));
+    const std::vector<std::string> head = resultHead(job.dataName, content);
+    text = resultText(head, content, sets_[at(job.set)].xy);
+    return fittedModel(*job.structure, stratum_, mxw_, weighted_, design, job.fit, content.studyName, job.names,
+                       head);
 }
 
 void PairRun::run(long long& done, long long total, const Stage& progressText)
@@ -398,10 +383,10 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
     // A record set whose used cell is not a number cannot be fitted: the run
     // stops there, in list order, as the reader of its data file would stop it.
     // (The run refuses such cells before it starts; this is the last guard.)
-    const fs::path dirPath = state_.workDir.path();
+    const WorkDir& dir = state_.workDir;
     for (const Job& job : jobs_)
         if (!job.skipped && job.design < 0)
-            throw IoError((dirPath / job.dataName).string(), "Invalid numeric format");
+            throw IoError((dir.path() / job.dataName).string(), "Invalid numeric format");
 
     const long long before = done;
     ProgressThrottle progress(fb, static_cast<double>(total), progressText);
@@ -416,26 +401,45 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
             progress.update(static_cast<double>(done));
         });
 
-    std::vector<SelectionModel> pending;
-    std::map<std::string, const Job*> byName;
-    for (const Job& job : jobs_) {
-        if (job.skipped)
-            continue;
-        if (job.fit.status != 0) {
-            // A fit that does not converge leaves no result, not even an old one.
-            std::error_code ec;
-            fs::remove(dirPath / job.fileName, ec);
-            continue;
+    // Selection, once, on the figures of every fit.
+    std::vector<const Job*> fitted;
+    std::vector<ModelFigures> figures;
+    for (const Job& job : jobs_)
+        if (!job.skipped && job.fit.status == 0) {
+            fitted.push_back(&job);
+            figures.push_back(job.figures);
         }
-        pending.push_back(job.model);
-        byName.emplace(job.fileName, &job);
-    }
-    std::string bestName;
-    double bestCp = 0.0;
+    PairModels pair;
+    pair.stratum = stratum_;
+    pair.mxw = mxw_;
+    const CpSelection selection = selectByCp(figures, state_.models.groupCount);
     std::vector<const Job*> survivors;
-    SelectBest(state_.workDir, state_.registry.GroupCount, stratum_, mxwName(mxw_), bestName,
-               bestCp, fb, pending,
-               [&](const std::string& name) { survivors.push_back(byName.at(name)); });
+    std::set<std::string> noResult;  // a result of this name would be a stale one
+    for (const Job& job : jobs_)
+        if (job.skipped || job.fit.status != 0)
+            noResult.insert(job.fileName);
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        if (selection.kept[i]) {
+            if (selection.best == i)
+                pair.selection.best = survivors.size();
+            survivors.push_back(fitted[i]);
+            pair.cp.push_back(selection.cp[i]);
+        } else {
+            noResult.insert(fitted[i]->fileName);
+        }
+    }
+    pair.selection.candidateLines = selection.candidateLines;
+    pair.selection.shortlistLines = selection.shortlistLines;
+    pair.selection.bestCp = selection.bestCp;
+    pair.selection.cp = pair.cp;
+    pair.selection.kept.assign(survivors.size(), true);
+
+    // A result file left by an earlier run under the name of a model that has
+    // none now would pass for one of this run: it goes.
+    for (const std::string& name : dir.list("*.out"))
+        if (noResult.count(name))
+            dir.removeFile(name);
+    showSelection(dir, pair, fb);
 
     // The coordinates of a record set serve every survivor on it.
     const std::vector<int> xyCols = coordinateColumns(ctx_);
@@ -447,8 +451,13 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
         for (int p : rowsOf(*job))
             set.xy.push_back(cellsLine(ctx_.table, xyCols, p + 1));
     }
-    parallelFor(
-        survivors.size(), [&](std::size_t i) { writeResult(*survivors[i]); }, {});
+    pair.candidates.resize(survivors.size());
+    parallelFor(survivors.size(), [&](std::size_t i) {
+        std::string text;
+        pair.candidates[i] = model(*survivors[i], text);
+        writeTextFile(dir.path() / survivors[i]->fileName, text);
+    });
+    state_.models.add(std::move(pair));
 }
 
 }  // namespace
@@ -464,19 +473,14 @@ std::string variableName(const std::string& labelCaption)
     return cut == std::string::npos ? labelCaption : labelCaption.substr(cut + 1);
 }
 
-std::string regressionFileName(const std::string& stratum, const std::string& mxw,
-                               const std::string& structure, bool weighted)
-{
-    return toskim2(stratum) + "-" + mxw + "-" + structure + "-" + (weighted ? "gew" : "ong") + ".dat";
-}
-
 RegressionOutcome runRegression(AppState& state, const RegressionSettings& settings)
 {
     RegressionOutcome outcome;
     Feedback& fb = state.fb();
     const WorkDir& dir = state.workDir;
-    state.mxwChecked = settings.mxwChecked;
-    state.weighted = settings.weighted;
+    // The models of an earlier run of the session go: its result files no
+    // longer take part in any selection.
+    state.models.start(settings.mxwChecked, settings.weighted);
 
     // The points of an earlier run go; what this run samples replaces them.
     state.sampling.clearPoints();
@@ -523,7 +527,8 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
         if (g >= 1 && g <= state.registry.GroupCount)
             members[at(g)].push_back(v);
     }
-    state.structures = permutaties(dir, members);
+    state.models.structures = permutaties(dir, members);
+    state.models.groupCount = state.registry.GroupCount;
 
     auto& strata = sampling.StrataCodes;
     strata.erase(std::unique(strata.begin(), strata.end()), strata.end());
@@ -539,7 +544,7 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
 
     const long long total = static_cast<long long>(checkedCount) *
                             static_cast<long long>(strata.size()) *
-                            static_cast<long long>(state.structures.size());
+                            static_cast<long long>(state.models.structures.size());
     const Stage progressText{"van " + std::to_string(total) + " regressions"};
     fb.busy(true);
     state.ADDLOG(std::to_string(total) + " Regressions are done.");
@@ -567,7 +572,7 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
             fb.busy(true);
             fb.statusText(std::string("Doing regressions ") + mxwName(m) + " in stratum " +
                           stratum);
-            PairRun(state, ctx, state.structures, stratum, m, settings.weighted)
+            PairRun(state, ctx, state.models.structures, stratum, m, settings.weighted)
                 .run(done, total, progressText);
             fb.progress(static_cast<double>(done), static_cast<double>(total), progressText);
         }
@@ -576,7 +581,7 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     fb.busy(false);
     // Without a single model there is nothing to inspect or map: say why and
     // leave the run open to a corrected import.
-    if (!dir.anyMatch("*.out")) {
+    if (!state.models.any()) {
         reportNoRegression(state, std::string(kNoRegressionDone) + kTooFewEverywhere);
         return outcome;
     }

@@ -45,10 +45,6 @@ struct RegressionOutcome {
 // stratum and MxW.
 RegressionOutcome runRegression(AppState& state, const RegressionSettings& settings);
 
-// The regression file name of a stratum, MxW, structure and weighting word.
-std::string regressionFileName(const std::string& stratum, const std::string& mxw,
-                               const std::string& structure, bool weighted);
-
 // "Session" + the number right-aligned in 2.
 std::string sessionText(int sessionNumber);
 

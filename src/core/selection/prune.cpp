@@ -1,7 +1,7 @@
 #include "selection/prune.h"
 
-#include "pointdata/point_columns.h"
-#include "selection/select_best.h"
+#include "common/index.h"
+#include "common/text_file.h"
 
 namespace tolvar {
 
@@ -14,10 +14,19 @@ std::string baseName(const std::string& fileName)
     return fileName.substr(0, fileName.find('.'));
 }
 
-bool rejectBest(const WorkDir& dir, const std::string& bestName, SessionLog& log)
+bool rejectBest(const WorkDir& dir, ModelSet& models, const std::string& stratum, Mxw mxw,
+                const std::string& bestName, SessionLog& log)
 {
     if (bestName.empty())
         return false;
+    // The pair is selected again among the others; a model that no longer
+    // qualifies leaves it and its file goes, as the next selection would
+    // have deleted it.
+    std::vector<std::string> others;
+    if (const FittedModel* best = models.best(stratum, mxw); best && best->fileName() == bestName) {
+        others = models.reject(stratum, mxw);
+        others.erase(others.begin());
+    }
     dir.removeFile(bestName);
     log.add(bestName + " best regression rejected by user.");
     const std::string base = baseName(bestName);
@@ -32,31 +41,25 @@ bool rejectBest(const WorkDir& dir, const std::string& bestName, SessionLog& log
             break;
         }
     }
+    for (const std::string& name : others)
+        dir.removeFile(name);
     return true;
 }
 
-void DeleteNonBest(const WorkDir& dir, int groupCount, const std::vector<std::string>& strata,
-                   const PerMxw<bool>& mxwChecked, Feedback& feedback)
+void DeleteNonBest(const WorkDir& dir, ModelSet& models, const std::vector<std::string>& strata, Feedback& feedback)
 {
     feedback.busy(true);
     const int count = static_cast<int>(strata.size());
     for (int i = 0; i < count; ++i) {
         const std::string stratum = toskim2(strata[at(i)]);
         for (Mxw m : kAllMxw) {
-            if (!mxwChecked[m])
+            PairModels* pair = models.regressed[m] ? models.pair(stratum, m) : nullptr;
+            if (!pair)
                 continue;
-            const std::string gxg = mxwName(m);
-            std::string best;
-            double cp = 0.0;
-            SelectBest(dir, groupCount, stratum, gxg, best, cp, feedback);
+            showSelection(dir, *pair, feedback);
             feedback.busy(true);
-            const std::string bestBase = baseName(best);
-            for (const std::string& name : dir.list("*.out")) {
-                if (!belongsToPair(name, stratum, gxg))
-                    continue;
+            for (const std::string& name : models.keepOnlyBest(stratum, m)) {
                 const std::string base = baseName(name);
-                if (base == bestBase)
-                    continue;
                 dir.removeFile(base + ".dat");
                 dir.removeFile(base + ".out");
                 dir.removeFile(base + ".wmf");

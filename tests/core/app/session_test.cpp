@@ -1,5 +1,6 @@
 #include "app/session.h"
 #include "support/faults.h"
+#include "support/model_fixtures.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -151,7 +152,13 @@ TEST(Closure, TwoStrataAskAndFollowTheChoice)
         startUp(s.state);
         s.state.registry.addVariable(s.fb);
         s.state.sampling.StrataCodes = {"         1", "         2"};
-        s.state.mxwChecked = {true, false, false};
+        s.state.models.start({true, false, false}, true);
+        s.state.models.groupCount = 2;
+        s.state.models.add(test::selectedPair({test::figuresModel("1", Mxw::MHW, "g01h01-g02h02", 19, 1.0),
+                                               test::figuresModel("1", Mxw::MHW, "g01h01", 19, 1.01),
+                                               test::figuresModel("1", Mxw::MHW, "g02h02", 19, 1.02)},
+                                              2));
+        s.state.models.add(test::selectedPair({test::figuresModel("2", Mxw::MHW, "g01h01", 19, 1.0)}, 2));
         s.tmp.write("1-MHW-g01h01-g02h02-gew.out", resultText(2, "1.00000000"));
         s.tmp.write("1-MHW-g01h01-gew.out", resultText(1, "1.01000000"));
         s.tmp.write("1-MHW-g02h02-gew.out", resultText(1, "1.02000000"));

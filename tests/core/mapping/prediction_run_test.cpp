@@ -1,5 +1,6 @@
 #include "mapping/prediction_run.h"
 #include "regression/regression_run.h"
+#include "support/model_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
 #include "support/sample_rows.h"
@@ -268,9 +269,9 @@ TEST(PredictionRun, SdInMxwUnitsAndKrigingLeaveThePredictionsAlone)
 TEST(PredictionRun, RefusedWithoutAModelForAnyStratum)
 {
     Mapping m;
-    for (const std::string& name : m.state.workDir.list("*.out"))
-        if (name.find("-MHW-") != std::string::npos)
-            m.state.workDir.removeFile(name);
+    for (const std::string& stratum : m.state.sampling.StrataCodes)
+        while (!m.state.models.reject(stratum, Mxw::MHW).empty()) {
+        }
     MappingSettings s = m.settings();
     s.mapped = {true, false, false};
     m.fb.messages.clear();
@@ -292,7 +293,9 @@ TEST(PredictionRun, NoMapsStillShowsTheModelsAndWritesResiduals)
     EXPECT_FALSE(fs::exists(m.tmp / "maps" / "MHW_R.asc"));
     EXPECT_EQ(m.bestFiles().size(), 4u);
     EXPECT_EQ(out.residualFile, "Session 1 normres.csv");
-    EXPECT_EQ(m.state.modelTables.table(Mxw::MHW).size(), 2u);
+    const std::string log = test::readFile(m.tmp / m.state.log.fileName());
+    EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       1 "), std::string::npos);
+    EXPECT_NE(log.find("\r\nMSW       2 "), std::string::npos);
 
     // Residual columns: six new titles; MLW is not mapped.
     const auto lines = test::readLines(m.tmp / "Session 1 normres.csv");
@@ -334,22 +337,14 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
                                         {"1", "1", "missing", "         3", "     2.000"},
                                         {"1", "1", "50", "missing", "     2.000"}});
     state.sampling.roles[kMHW] = 2;
-    Tmodel model;
-    model.Stratum = "3";
-    model.WelkeAhnplus.fill(-1);
-    model.WelkeAhnplus[1] = 1;
+    // Predicted 30 + 5 * 2 = 40: residual 12.34; s = 5.
+    FittedModel model = test::figuresModel("3", Mxw::MHW, "g01h01", 10, 5.0);
     model.Coef[0] = 30;
-    model.Coef[1] = 5;  // predicted 40: residual 12.34
-    model.MSRes = 25;   // S = 5
-    model.P = 2;
-    // Load the model through a result file the tables can read.
-    tmp.write("3-MHW-g01h01-gew.out",
-              "Function   : y = b0 + b1.x1\r\n   b0      30.00000000\r\n   b1       5.00000000\r\n"
-              "Number of observations            : n   =    10\r\n"
-              "Residual error                    : s   = 5.00000000\r\n");
-    state.modelTables.add_structure(state.workDir, "3-MHW-g01h01-gew.out", "3", "MHW", fb);
+    model.Coef[1] = 5;
+    ModelTables tables;
+    tables.add_structure("3", Mxw::MHW, &model, fb);
     std::string closing;
-    const std::string file = normalizedResiduals(state, {true, false, false}, closing);
+    const std::string file = normalizedResiduals(state, tables, {true, false, false}, closing);
     const SampleSet& rows = state.sampling;
     EXPECT_EQ(rows.cell(5, 1), "      12.3");
     EXPECT_EQ(rows.cell(6, 1), "  2.468000");

@@ -1,5 +1,7 @@
 #include "presentation/result_display.h"
+#include "common/text_file.h"
 #include "regression/regression_files.h"
+#include "support/model_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
 #include "support/regression_oracle.h"
@@ -29,10 +31,18 @@ struct Display {
         state.registry.startUp();
         state.registry.addVariable(fb);
         state.registry.addVariable(fb);
-        // A weighted fit with two variables from groups 1 and 3.
-        fs::copy_file(test::dataFile("regression_k2_weighted.dat"), tmp / "2-MHW-g01h03-g03h07-gew.dat");
-        test::RunRegressionFile(tmp.path(), "2-MHW-g01h03-g03h07-gew.dat", true);
-        state.structures = {"g01h03", "g01h03-g03h07", "g03h07"};
+        // A weighted fit with two variables from groups 1 and 3, the only
+        // model of its pair.
+        state.models.start({true, false, false}, true);
+        state.models.groupCount = 3;
+        for (const char* structure : {"g01h03", "g01h03-g03h07", "g03h07"})
+            state.models.structures.push_back(ModelStructure::parse(structure));
+        state.models.add(test::selectedPair({model()}, 3));
+    }
+    static FittedModel model()
+    {
+        return test::modelOfDataFile(test::dataFile("regression_k2_weighted.dat"), "2", Mxw::MHW,
+                                     "g01h03-g03h07", true);
     }
     ResultChoice choice() const
     {
@@ -96,6 +106,23 @@ TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
     EXPECT_EQ(squares[0].y1, range.py(42.2784));
     EXPECT_EQ(squares[0].x2, squares[0].x1 + 2);
     EXPECT_EQ(squares[0].brush, colors::kBlack);
+}
+
+// The display shows the model from the model set: its result file, an
+// output, is not read (a file by that name that is no model of the set
+// shows nothing).
+TEST(ResultDisplay, TheModelSetNotTheFileIsShown)
+{
+    Display d;
+    const DisplayOutcome shown = showResult(d.state, d.choice(), d.canvas);
+    EXPECT_FALSE(fs::exists(d.tmp / "2-MHW-g01h03-g03h07-gew.out"));
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(shown.table[0][1], "6");
+
+    ResultChoice stale = d.choice();
+    stale.ticked[7][3] = false;
+    d.tmp.write("2-MHW-g01h03-gew.out", test::readFile(test::dataFile("result_k2_weighted.out")));
+    EXPECT_FALSE(showResult(d.state, stale, d.canvas).found);
 }
 
 TEST(ResultDisplay, BestModeShowsCpAndSavesThePairPicture)
@@ -166,16 +193,14 @@ TEST(ResultDisplay, MissingResultSaysWhyThereIsNone)
     }
 }
 
-// A statistic the result file lacks reads "missing", not a cut of that word.
+// A statistic the result file lacks (an r2 outside 0..1 is not printed)
+// reads "missing", not a cut of that word.
 TEST(ResultDisplay, LackingStatisticShowsMissing)
 {
     Display d;
-    const fs::path out = d.tmp / "2-MHW-g01h03-g03h07-gew.out";
-    std::string kept;
-    for (const std::string& line : test::readLines(out))
-        if (line.find("determination") == std::string::npos)
-            kept += line + "\r\n";
-    d.tmp.write("2-MHW-g01h03-g03h07-gew.out", kept);
+    FittedModel model = Display::model();
+    model.printed.r2Line = model.printed.r2aLine = kNotFoundLine;
+    d.state.models.add(test::selectedPair({model}, 3));
     const DisplayOutcome shown = showResult(d.state, d.choice(), d.canvas);
     EXPECT_EQ(shown.table[2][1], "missing");
     EXPECT_EQ(shown.table[3][1], "missing");
@@ -314,9 +339,6 @@ TEST(ResultDisplay, HelperRules)
     EXPECT_EQ(toskim("   123456789012"), "12345678");
     EXPECT_TRUE(binnen(24, 326));
     EXPECT_FALSE(binnen(23, 100));
-    EXPECT_EQ(bepaalgroep(1, "2-MHW-g01h03-g03h07-gew.out"), 1);
-    EXPECT_EQ(bepaalgroep(2, "2-MHW-g01h03-g03h07-gew.out"), 3);
-    EXPECT_EQ(bepaalgroep(3, "2-MHW-g01h03-g03h07-gew.out"), 0);
     ResultTable t;
     BLANKSTRGRDFIT(t);
     EXPECT_EQ(t[1][0], "SQRT(MSres)");

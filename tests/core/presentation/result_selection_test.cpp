@@ -55,7 +55,7 @@ TEST(ResultSelection, TheBestModelShownIsTheOneToReject)
     EXPECT_EQ(s.checks.state, best.choice.ticked);
 
     // What the selection names is the file shown.
-    s.state.weighted = true;
+    s.state.models.weighted = true;
     s.state.registry.AuxVarCount = 3;
     EXPECT_EQ(resultFileNameOf(resultChoice(s.selection, s.state)), best.bestName);
 

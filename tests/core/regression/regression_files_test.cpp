@@ -191,7 +191,7 @@ TEST(ResultText, OnePassEqualsAppendingTheCoordinatesAfterwards)
 // coefficient's line and estimate, the covariance and the listing.
 TEST(ReadResultFile, ReadsBackWhatTheWriterWrote)
 {
-    const ResultFile r = readResultFile(test::dataFile("result_k2_weighted.out"), 4);
+    const ResultFile r = readResultFile(test::readLines(test::dataFile("result_k2_weighted.out")), 4);
     EXPECT_EQ(r.function, "Function   : y = b0 + b1.x1 + b2.x2");
     EXPECT_EQ(r.p, 3);
     EXPECT_EQ(r.N, 6);
@@ -210,7 +210,7 @@ TEST(ReadResultFile, ReadsBackWhatTheWriterWrote)
     EXPECT_EQ(r.observations[3].index, 4.0);
     EXPECT_EQ(r.observations[3].observed, 70.0);
     EXPECT_EQ(r.observations[3].predicted, 71.1438);
-    EXPECT_EQ(readResultFile(test::dataFile("result_k2_weighted.out")).observations.size(), 0u);
+    EXPECT_EQ(readResultFile(test::readLines(test::dataFile("result_k2_weighted.out"))).observations.size(), 0u);
 }
 
 // A cut-off or foreign file gives the not-found line and zeros, never more

@@ -2,7 +2,10 @@
 #include "regression/regression_run.h"
 #include "regression/no_regression.h"
 #include "selection/select_best.h"
+#include "common/text_file.h"
+#include "common/text_table.h"
 #include "support/recording_feedback.h"
+#include "support/regression_oracle.h"
 #include "support/workspace.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +96,10 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
     EXPECT_TRUE(out.orderCheckOffered);
     EXPECT_EQ(out.regressionsDone, 12);  // 2 strata x 2 MxW x 3 structures
     EXPECT_EQ(run.state.milestone, Mijlpaal::na_uitvoeren);
-    EXPECT_EQ(run.state.structures,
-              (std::vector<std::string>{"g01h01", "g01h01-g02h02", "g02h02"}));
+    std::vector<std::string> structures;
+    for (const ModelStructure& st : run.state.models.structures)
+        structures.push_back(st.text());
+    EXPECT_EQ(structures, (std::vector<std::string>{"g01h01", "g01h01-g02h02", "g02h02"}));
     EXPECT_EQ(run.state.sampling.StrataCodes,
               (std::vector<std::string>{"         1", "         2"}));
 
@@ -159,6 +164,127 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
 
 // A stratum fits whatever its number of records; the residual listing simply
 // grows (the text data file once held at most 8190).
+// Every model the run keeps is in the model set with its figures exactly as
+// its result file prints them and reads them back; the best is selection's
+// choice, whose lines Selectie.txt shows for the last pair.
+TEST(RunRegression, TheModelSetHoldsTheFiguresAsPrinted)
+{
+    RunCase run;
+    ASSERT_TRUE(run.run(run.settings(true, true, true)).completed);
+    const ModelSet& models = run.state.models;
+    EXPECT_EQ(models.regressed, (PerMxw<bool>{true, true, false}));
+    EXPECT_TRUE(models.weighted);
+    std::size_t files = 0;
+    for (const char* stratum : {"1", "2"})
+        for (Mxw m : {Mxw::MHW, Mxw::MSW}) {
+            const PairModels* pair = models.pair(stratum, m);
+            ASSERT_NE(pair, nullptr);
+            ASSERT_NE(pair->best(), nullptr);
+            files += pair->candidates.size();
+            for (const FittedModel& model : pair->candidates) {
+                SCOPED_TRACE(model.fileName());
+                const ResultFile r = readResultFile(test::readLines(run.tmp / model.fileName()));
+                EXPECT_EQ(model.P, r.p);
+                EXPECT_EQ(model.N, r.N);
+                EXPECT_EQ(model.s, r.s);
+                EXPECT_EQ(model.MSRes, r.s * r.s);
+                EXPECT_EQ(model.Coef, r.estimates);
+                EXPECT_EQ(model.VarCov, r.varCov);
+                EXPECT_EQ(model.printed.parameterLines, r.parameterLines);
+                EXPECT_EQ(model.printed.r2aLine, r.r2aLine);
+                // The listing the display draws is the file's.
+                const ResultFile listed = readResultFile(test::readLines(run.tmp / model.fileName()), 100);
+                const auto observations = model.observations(100);
+                ASSERT_EQ(observations.size(), listed.observations.size());
+                for (std::size_t i = 0; i < observations.size(); ++i) {
+                    EXPECT_EQ(observations[i].observed, listed.observations[i].observed);
+                    EXPECT_EQ(observations[i].predicted, listed.observations[i].predicted);
+                }
+            }
+        }
+    EXPECT_EQ(run.state.workDir.list("*.out").size(), files);
+    const PairModels& last = *models.pair("2", Mxw::MSW);
+    std::string selectie;
+    for (const std::string& line : last.selection.candidateLines)
+        selectie += line + "\r\n";
+    EXPECT_EQ(test::readFile(run.tmp / "Selectie.txt"), selectie);
+}
+
+// The run's engine and the route of a data file (its text read back, a fit
+// of its own design, the result file written and the coordinates appended)
+// write the same result file, byte for byte.
+TEST(RunRegression, ResultFilesEqualTheDataFileRoute)
+{
+    RunCase run;
+    ASSERT_TRUE(run.run(run.settings(true, false, true)).completed);
+    TextTable data;
+    readSemicolonTable(run.tmp / "data.csv", 0, data);
+    const auto column = [&](const std::string& title) {
+        for (int c = 0; c < data.colCount(); ++c)
+            if (data.cell(c, 0) == title)
+                return c;
+        return -1;
+    };
+    const int dem = column("dem.asc"), soil = column("soil.asc"), mhw = column("MHW"), sd = column("sdMHW"),
+              strata = column("strata.asc");
+    const std::vector<int> xy{column("Xnew"), column("Ynew"), column("XCOORD"), column("YCOORD")};
+    for (const FittedModel& model : run.state.models.pair("1", Mxw::MHW)->candidates) {
+        SCOPED_TRACE(model.fileName());
+        std::vector<int> used;
+        std::string names;
+        for (const StructureMember& m : model.structure.members()) {
+            used.push_back(m.variable == 1 ? dem : soil);
+            names += (names.empty() ? "" : " + ") + std::string(m.variable == 1 ? "dem.asc" : "soil.asc");
+        }
+        std::string records, coordinates = "Xnew Ynew XCOORD YCOORD \r\n";
+        int n = 0;
+        for (int r = 1; r < data.rowCount(); ++r) {
+            if (toskim2(data.cell(strata, r)) != "1")
+                continue;
+            ++n;
+            for (int c : used)
+                records += data.cell(c, r) + " ";
+            records += data.cell(mhw, r) + " " + data.cell(sd, r) + " \r\n";
+            for (int c : xy)
+                coordinates += data.cell(c, r) + " ";
+            coordinates += "\r\n";
+        }
+        test::TempDir route;
+        std::string text = "from: " + names + " to: MHW (area:1, weighted)\r\n" + std::to_string(used.size() + 1) +
+                           " variables\r\n";
+        for (const std::string& name : model.names)
+            text += name + "\r\n";
+        text += "MHW\r\n" + std::to_string(n) + " observations\r\n" + records;
+        route.write(model.dataFileName(), text);
+        route.write("XY.txt", coordinates);
+        ASSERT_TRUE(test::RunRegressionFile(route.path(), model.dataFileName(), true));
+        test::AddXY2OUTFILE(route.path(), model.dataFileName());
+        EXPECT_EQ(test::readFile(route / model.fileName()), test::readFile(run.tmp / model.fileName()));
+    }
+}
+
+// A result file an earlier run of the session left behind takes no part in
+// the selection of a new run: it is no model of the set, Selectie.txt does not
+// list it, and a model of this run is chosen.
+TEST(RunRegression, AnEarlierRunsResultFileTakesNoPart)
+{
+    RunCase run;
+    // A model of a variable this run does not have, with a tiny residual error.
+    run.tmp.write("1-MHW-g01h03-gew.out", "Function   : y = b0 + b1.x1\r\n"
+                                          "Number of observations            : n   =    30\r\n"
+                                          "Residual error                    : s   = 0.00100000\r\n");
+    ASSERT_TRUE(run.run(run.settings(true, false, true)).completed);
+    const PairModels& pair = *run.state.models.pair("1", Mxw::MHW);
+    ASSERT_NE(pair.best(), nullptr);
+    EXPECT_NE(pair.best()->fileName(), "1-MHW-g01h03-gew.out");
+    EXPECT_EQ(run.state.models.find("1", Mxw::MHW, "1-MHW-g01h03-gew.out"), nullptr);
+    EXPECT_EQ(test::readFile(run.tmp / "Selectie.txt").find("g01h03"), std::string::npos);
+    // Stratum 1 is not the last pair: its lines are the ones the set keeps.
+    for (const std::string& line : pair.selection.candidateLines)
+        EXPECT_EQ(line.find("g01h03"), std::string::npos);
+    EXPECT_TRUE(run.state.workDir.fileExists("1-MHW-g01h03-gew.out"));  // not this run's to remove
+}
+
 TEST(RunRegression, AStratumOfManyRecordsFitsLikeAnyOther)
 {
     RunCase run;
@@ -339,8 +465,10 @@ TEST(RunRegression, MoreThanFiveHundredStrataWarnOnce)
 
 TEST(RunRegression, NamesAndTexts)
 {
-    EXPECT_EQ(regressionFileName("         3", "MHW", "g01h03-g02h07", true), "3-MHW-g01h03-g02h07-gew.dat");
-    EXPECT_EQ(regressionFileName("5", "MSW", "g01h01", false), "5-MSW-g01h01-ong.dat");
+    EXPECT_EQ(regressionBaseName("         3", "MHW", ModelStructure::parse("g01h03-g02h07"), true),
+              "3-MHW-g01h03-g02h07-gew");
+    EXPECT_EQ(regressionBaseName("5", "MSW", ModelStructure::parse("g01h01"), false), "5-MSW-g01h01-ong");
+    EXPECT_EQ(regressionBaseName("5", "MSW", ModelStructure(), false), "5-MSW-ong");
     EXPECT_EQ(sessionText(3), "Session  3");
     EXPECT_EQ(sessionText(12), "Session 12");
     EXPECT_EQ(variableName("c:\\...\\elevation.asc"), "elevation.asc");
