@@ -144,7 +144,7 @@ void BM_StartRegression(benchmark::State& bench)
         if (!outcome.completed)
             throw std::runtime_error("the regression run did not complete");
         regressions = outcome.regressionsDone;
-        state.log.close();
+        state.session.log.close();
         bench.ResumeTiming();
     }
     bench.counters["regressions"] = static_cast<double>(regressions);

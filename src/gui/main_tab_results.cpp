@@ -106,7 +106,7 @@ void TfrmMAIN::buildResultsTab()
 
 void TfrmMAIN::showStructureChecks()
 {
-    const Registry& registry = state_->registry;
+    const Registry& registry = state_->grids.registry;
     for (int v = 1; v <= kMaxAuxVars; ++v) {
         rowLabels[at(v)]->setText(qs(registry.tabLabels.rowCaption[at(v)]));
         rowLabels[at(v)]->setVisible(registry.tabLabels.rowVisible[at(v)]);
@@ -144,7 +144,7 @@ void TfrmMAIN::showTicks()
 void TfrmMAIN::CheckBox1Click()
 {
     readSelection();
-    if (clickStructure(selection_, state_->registry.checks))
+    if (clickStructure(selection_, state_->grids.registry.checks))
         blankDisplay();
     showTicks();
 }
@@ -155,14 +155,14 @@ void TfrmMAIN::vulboxen()
     for (const std::string& item : mxwSelectorItems(state_->models.regressed))
         cmbbxGxG->addItem(qs(item));
     cmbbxSTRATA->clear();
-    for (const std::string& code : state_->sampling.StrataCodes)
+    for (const std::string& code : state_->samples.StrataCodes)
         cmbbxSTRATA->addItem(qs(code));
 }
 
 ResultChoice TfrmMAIN::currentChoice()
 {
     readSelection();
-    return resultChoice(selection_, *state_);
+    return resultChoice(selection_, state_->grids.registry, state_->models);
 }
 
 void TfrmMAIN::showDisplay(const DisplayOutcome& outcome)
@@ -188,19 +188,19 @@ void TfrmMAIN::blankDisplay()
 
 void TfrmMAIN::btbttnSHOWClick()
 {
-    guarded([&] { showDisplay(showResult(*state_, currentChoice(), *fitCanvas_)); });
+    guarded([&] { showDisplay(showResult(state_->session, state_->models, currentChoice(), *fitCanvas_)); });
 }
 
 void TfrmMAIN::btbttnSHOWBESTClick()
 {
-    guarded([&] { showBestResult(*state_, currentChoice(), *fitCanvas_); });
+    guarded([&] { showBest(showBestResult(state_->session, state_->models, currentChoice(), *fitCanvas_)); });
 }
 
 void TfrmMAIN::showBest(const BestOutcome& best)
 {
     // The pair in the selectors (the mapping run shows every pair); the
     // picture is drawn already, so the selectors' blanking must not run.
-    showBestSelection(selection_, state_->registry.checks, best);
+    showBestSelection(selection_, state_->grids.registry.checks, best);
     {
         const QSignalBlocker blockStrata(cmbbxSTRATA), blockMxw(cmbbxGxG);
         std::vector<std::string> strata;
@@ -220,8 +220,8 @@ void TfrmMAIN::btbttnVERWERPClick()
 {
     guarded([&] {
         if (const std::optional<Mxw> mxw = parseMxw(selection_.mxw))
-            rejectBest(state_->workDir, state_->models, selection_.stratumText, *mxw, selection_.bestName,
-                       state_->log);
+            rejectBest(state_->session.workDir, state_->models, selection_.stratumText, *mxw, selection_.bestName,
+                       state_->session.log);
     });
     blankDisplay();
 }

@@ -1,6 +1,6 @@
 #include "gui/main_window.h"
 
-#include "app/session.h"
+#include "commands/session_commands.h"
 #include "gui/about_box.h"
 #include "gui/help_viewer.h"
 #include "gui/multi_scatter_window.h"
@@ -119,13 +119,12 @@ std::optional<std::string> MainFeedback::chooseFile(const std::string& title, co
 TfrmMAIN::TfrmMAIN(const std::filesystem::path& workDir, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), feedback_(*this),
       state_(std::make_unique<AppState>(WorkDir(workDir), feedback_)),
-      editor_(std::make_unique<TfrmBUISDATA>(dialogs, state_->workDir, this)),
+      editor_(std::make_unique<TfrmBUISDATA>(dialogs, state_->session.workDir, this)),
       fitCanvas_(std::make_unique<QtCanvas>(kPlotWidth, kPlotHeight)),
       statusCanvas_(std::make_unique<QtCanvas>(350, 350))
 {
     setObjectName(QStringLiteral("TfrmMAIN"));
     setWindowTitle(QString::fromLatin1(kCaption));
-    state_->bestShown = [this](const BestOutcome& best) { showBest(best); };
     buildFrame();
     buildRegressionTab();
     buildResultsTab();
@@ -247,9 +246,9 @@ void TfrmMAIN::Bekijkgroepindeling1Click()
 {
     QtCanvas canvas(kMultiScatWidth, kMultiScatHeight);
     bool drawn = false;
-    if (!guarded([&] { drawn = showMultiScatter(state_->workDir, canvas, feedback_); }) || !drawn)
+    if (!guarded([&] { drawn = showMultiScatter(state_->session.workDir, canvas, feedback_); }) || !drawn)
         return;
-    TfrmMultiScatter window(canvas.image(), [&] { guarded([&] { saveMultiScatter(state_->workDir, canvas); }); },
+    TfrmMultiScatter window(canvas.image(), [&] { guarded([&] { saveMultiScatter(state_->session.workDir, canvas); }); },
                             this);
     multiScatter_ = &window;
     window.exec();
@@ -284,7 +283,7 @@ HelpViewer* TfrmMAIN::helpViewer() const
 
 void TfrmMAIN::status(Mijlpaal toestand)
 {
-    const int n = state_->SessionNumber == 0 ? 1 : state_->SessionNumber;
+    const int n = state_->session.SessionNumber == 0 ? 1 : state_->session.SessionNumber;
     grpbxVOORTGANG->setTitle(QStringLiteral(" Progress session %1 ").arg(n));
     ggProgress->setValue(milestonePercent(toestand));
     ggProgress->repaint();
@@ -336,7 +335,7 @@ void TfrmMAIN::tbcntrlMAINChange()
     grpbxTAB2->setVisible(tab == 1);
     grpbxTAB3->setVisible(tab == 2);
     if (tab == 1 && started_) {
-        state_->registry.vernieuwstructuur();
+        state_->grids.registry.vernieuwstructuur();
         showRegistry();
         vulboxen();
     }
@@ -358,13 +357,10 @@ void TfrmMAIN::FormActivate()
     move(1, 1);
     fitToScreen();
     guarded([&] { startUp(*state_); });
-    grpbxTAB2->setEnabled(false);
-    grpbxTAB3->setEnabled(false);
     rdgrpGRIDTYPE->setEnabled(false);
     status(Mijlpaal::na_start);
     showRegistry();
-    setRegistryEnabled(true);
-    btbttnFILESOK->setEnabled(false);
+    applyControls();
     voortgang(0, 100, QStringLiteral("Idle"));
 }
 

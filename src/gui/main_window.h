@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "common/index.h"
 #include "gui/dialogs.h"
 #include "gui/gui_support.h"
@@ -175,6 +175,8 @@ private:
     void ReCheck();
     void btbttnFILESOKClick();
     void btbttnOpnieuwClick();
+    // The controls the workflow opens at the current milestone.
+    void applyControls();
 
     // Tab 2.
     void showStructureChecks();
@@ -215,6 +217,10 @@ private:
     TfrmVariograms* variograms_ = nullptr;
     // What the results tab has selected and the best model it shows.
     ResultSelection selection_;
+    // Point data accepted by "Ready!" and not yet used up by a run, and the
+    // MxW they offer.
+    bool pointsReady_ = false;
+    PerMxw<bool> offered_{};
     bool started_ = false;
 };
 

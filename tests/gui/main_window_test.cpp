@@ -1,4 +1,4 @@
-#include "batch/batch_run.h"
+#include "commands/batch_run.h"
 #include "gui/about_box.h"
 #include "gui/help_viewer.h"
 #include "gui/main_window.h"
@@ -569,13 +569,13 @@ TEST(TfrmMAIN, TheChosenFileTypeDecidesHowAGridIsRead)
     EXPECT_EQ(script.shown[1].proposedName, QStringLiteral("hdr.adf"));
     EXPECT_EQ(script.shown[1].directory, QString::fromStdString(f.tmp.path().string()));
 
-    const Registry& registry = w.state().registry;
+    const Registry& registry = w.state().grids.registry;
     EXPECT_EQ(registry.HulpVarRecs[1].PFileName, (f.tmp / "dem").string());
     EXPECT_EQ(registry.HulpVarRecs[1].kind, TGridFileType::avgrid);
     EXPECT_EQ(registry.HulpVarRecs[0].PFileName, (f.tmp / "soil.tif").string());
     EXPECT_EQ(registry.HulpVarRecs[0].kind, TGridFileType::avgrid);
     EXPECT_EQ(w.label0->text(), QString::fromStdString(toLowerAscii(displayPath((f.tmp / "soil.tif").string()))));
-    EXPECT_TRUE(w.state().gridLibrary.usable());
+    EXPECT_TRUE(w.state().grids.gridLibrary.usable());
 }
 
 TEST(TfrmMAIN, AnAbandonedAttachRefusesTheGridAndTheProgramGoesOn)
@@ -591,14 +591,14 @@ TEST(TfrmMAIN, AnAbandonedAttachRefusesTheGridAndTheProgramGoesOn)
         return QString();
     };
     TfrmMAIN& w = *f.window;
-    w.state().gridLibrary.defaultAvgridio = (f.tmp / "libavgridio.so").string();
+    w.state().grids.gridLibrary.defaultAvgridio = (f.tmp / "libavgridio.so").string();
     w.slotButtons[1]->click();
     ASSERT_EQ(attachTitles.size(), 3u);
     EXPECT_EQ(attachTitles[0], QStringLiteral("1#3: Find and select <libavgridio.so>"));
     ASSERT_GE(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[f.dialogs.messages.size() - 2], QString::fromLatin1(kAttachAbandoned));
     EXPECT_EQ(f.dialogs.messages.back(), QStringLiteral("Cannot work (yet) with grid coverages from ESRI."));
-    EXPECT_EQ(w.state().registry.HulpVarRecs[1].PFileName, "grid aux.variabele1");
+    EXPECT_EQ(w.state().grids.registry.HulpVarRecs[1].PFileName, "grid aux.variabele1");
     EXPECT_TRUE(w.isVisible());
 }
 

@@ -1,9 +1,6 @@
 #include "app/session.h"
 
-#include "common/io_error.h"
 #include "common/mxw.h"
-#include "grids/batch_start.h"
-#include "selection/prune.h"
 
 #include <filesystem>
 
@@ -12,13 +9,9 @@ namespace fs = std::filesystem;
 namespace tolvar {
 
 namespace {
-const Stage kInitializing = Stage::titled("Initializing", false);
 constexpr const char* kDeterminingSession = "Session number determination...";
-constexpr const char* kOldFilesFound = "Please wait; old files found; storing ...";
 constexpr const char* kDeletingModels = "deleting regression models ";
 constexpr const char* kArchivedPatterns[] = {"*.dat", "*.OUT", "*.wmf", "*.log", "session*.csv"};
-constexpr const char* kScratchFiles[] = {"data.csv",   "hulpvargroups.txt", "selectie.txt",
-                                         "subsel.txt", "XY.txt",            "scatterdat.txt"};
 
 std::string sessionName(int n)
 {
@@ -40,7 +33,7 @@ bool isPredictionGrid(const std::string& name)
 }
 }  // namespace
 
-void bepaalsessie(AppState& state)
+void bepaalsessie(Session& state)
 {
     int n = state.SessionNumber;
     if (sessionTaken(state.workDir, n))
@@ -51,7 +44,7 @@ void bepaalsessie(AppState& state)
     state.fb().statusText("New session = " + sessionName(n) + ".zip");
 }
 
-std::string archiveDirectoryName(const AppState& state)
+std::string archiveDirectoryName(const Session& state)
 {
     const std::string base = sessionName(state.SessionNumber);
     if (!state.workDir.dirExists(base) && !state.workDir.fileExists(base))
@@ -63,15 +56,10 @@ std::string archiveDirectoryName(const AppState& state)
     }
 }
 
-ArchiveOutcome zipit(AppState& state)
+ArchiveOutcome zipit(Session& state)
 {
     const WorkDir& dir = state.workDir;
     ArchiveOutcome outcome;
-    if (state.archiveChoice == ArchiveChoice::OnlyBest)
-        DeleteNonBest(dir, state.models, state.sampling.StrataCodes, state.fb());
-    else if (state.archiveChoice == ArchiveChoice::NoFile)
-        DeleteAllReg(state);
-
     const std::string archive = archiveDirectoryName(state);
     outcome.directory = archive;
     const bool made = dir.makeDir(archive);
@@ -122,7 +110,7 @@ ArchiveOutcome zipit(AppState& state)
     return outcome;
 }
 
-void DeleteAllReg(AppState& state)
+void DeleteAllReg(Session& state)
 {
     state.fb().busy(true);
     state.fb().statusText(kDeletingModels);
@@ -134,85 +122,11 @@ void DeleteAllReg(AppState& state)
     state.fb().busy(false);
 }
 
-bool AfsluitInstructie(AppState& state, const std::string& caption)
+void Session::setMilestone(Mijlpaal m, bool store)
 {
-    if (state.sampling.StrataCodes.size() < 2)
-        state.archiveChoice = ArchiveChoice::AllFiles;
-    else
-        state.archiveChoice = state.fb().askArchiveChoice(caption, ArchiveChoice::OnlyBest);
-    const bool complete = zipit(state).complete();
-    state.SessionNumber += 1;
-    bepaalsessie(state);
-    return complete;
-}
-
-bool closeProgram(AppState& state)
-{
-    state.setMilestone(Mijlpaal::bij_einde, false);
-    state.gridLibrary.release();
-    const bool complete = AfsluitInstructie(state, "Closure instruction");
-    for (const char* name : kScratchFiles)
-        state.workDir.removeFile(name);
-    state.log.close();
-    return complete;
-}
-
-bool again(AppState& state)
-{
-    const int session = state.SessionNumber;
-    if (!AfsluitInstructie(state, "Storing results previous session")) {
-        state.SessionNumber = session;
-        return false;
-    }
-    // The session's models are in its archive now.
-    state.models.clear();
-    state.setMilestone(Mijlpaal::na_start);
-    return true;
-}
-
-bool bindForRegistry(AppState& state)
-{
-    if (!state.registry.anyLibraryGrid())
-        return true;
-    return state.gridLibrary.need(state.workDir, state.fb());
-}
-
-void startUp(AppState& state)
-{
-    Feedback& fb = state.fb();
-    for (MxwRange& range : state.sampling.ranges)
-        range = MxwRange{};
-    state.log.open(state.workDir.path());
-    state.resultBannerWritten = false;
-    state.SessionNumber = 1;
-    bepaalsessie(state);
-    if (state.workDir.anyMatch("*.out")) {
-        fb.busy(true);
-        fb.statusText(kOldFilesFound);
-        state.SessionNumber = 0;
-        state.archiveChoice = ArchiveChoice::AllFiles;
-        zipit(state);
-        state.SessionNumber = 1;
-        bepaalsessie(state);
-    }
-    fb.busy(false);
-    state.setMilestone(Mijlpaal::na_start);
-    fb.progress(0, 100, kInitializing);
-    state.registry.InitHulpVarRec();
-    clearGroupMembership(state.GroupMembership);
-    fb.progress(50, 100, kInitializing);
-    InitGridProps(state.GridProps);
-    fb.progress(100, 100, kInitializing);
-    state.registry.startUp();
-    if (state.workDir.fileExists(kBatchStartFileName)) {
-        try {
-            kikstart(state.workDir.resolve(kBatchStartFileName), state.registry);
-            bindForRegistry(state);
-        } catch (const IoError& e) {
-            fb.message(e.what());
-        }
-    }
-    fb.idle();
+    if (store)
+        milestone = m;
+    feedback->milestone(m);
 }
 
 }  // namespace tolvar

@@ -79,8 +79,10 @@ struct SampleSet {
     // 1..NoXY the points.
     const std::string& cell(int col, int row) const;
     const SampleColumn& column(int col) const { return columns[static_cast<std::size_t>(col)]; }
-    // Whether the points of a run are here (the grids were sampled).
-    bool sampled() const { return !columns.empty(); }
+    // Whether the grids were sampled at every point (data.csv and
+    // scatterdat.txt written): the imported points are used up.
+    bool sampled() const { return complete; }
+    bool complete = false;
     // Forgets the points; the MxW ranges stay (they widen over the program run).
     void clearPoints();
     // The table as data.csv and the residual file hold it: the titles, then

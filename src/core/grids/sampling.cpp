@@ -372,6 +372,7 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
 
     set.writeTable(dir.path() / "data.csv");
     writeScatterdat(dir.path() / "scatterdat.txt", set, registry);
+    set.complete = true;
 }
 
 void writeScatterdat(const fs::path& path, const SampleSet& set, const Registry& registry)

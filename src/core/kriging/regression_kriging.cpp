@@ -3,8 +3,6 @@
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
-#include "mapping/prediction.h"
-#include "selection/model_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +32,13 @@ fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, in
 }
 }  // namespace
 
-std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw)
+std::vector<KrigingPoint> normalizedResidualPoints(const SampleSet& set, double nodata, Mxw mxw)
 {
-    const SampleSet& set = state.sampling;
     const int column = set.normalizedResidualColumn[mxw];
     const int xc = set.roles[kX], yc = set.roles[kY];
     std::vector<KrigingPoint> points;
     if (column < 0 || xc < 0 || yc < 0)
         return points;
-    const double nodata = state.GridProps[0][kNodata];
     const SampleColumn &x = set.column(xc), &y = set.column(yc), &v = set.column(column);
     for (int p = 0; p < set.NoXY; ++p)
         if (x.isNumber(p) && y.isNumber(p) && v.isNumber(p) && v.number(p) != nodata &&
@@ -51,7 +47,7 @@ std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mx
     return points;
 }
 
-RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped,
+RegressionKriging::RegressionKriging(Session& state, const SampleSet& samples, const PerMxw<bool>& mapped,
                                      const std::array<std::string, 6>& outputNames,
                                      const KrigingSettings& settings, bool orderCheck, const GridHeader& header,
                                      Canvas& picture)
@@ -66,7 +62,7 @@ RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped
         const std::string name = mxwName(m);
         MxwKriging k;
         k.mxw = m;
-        k.points = normalizedResidualPoints(state, m);
+        k.points = normalizedResidualPoints(samples, header.nodata, m);
         const LagClasses classes = lagClassesFor(k.points, settings.lagWidth, settings.cutoff);
         k.variogram = experimentalVariogram(k.points, classes);
         k.fit = fitVariogram(k.variogram, static_cast<int>(k.points.size()));
@@ -228,6 +224,45 @@ void RegressionKriging::finish()
                     "% of the area. These are corrected.";
         state_.ADDLOG("Kriged MxW in the wrong order, corrected, in " + share + "% of the area");
     }
+}
+
+std::string krigeResiduals(Session& session, GridSetup& grids, const SampleSet& samples, const ModelTables& tables,
+                           const MappingSettings& settings, const GridHeader& header, Canvas& picture,
+                           std::vector<std::string>& pictures)
+{
+    Feedback& fb = session.fb();
+    fb.statusText("Kriging the normalized residuals ...");
+    RegressionKriging kriging(session, samples, settings.mapped, settings.outputNames, settings.kriging,
+                              settings.orderCheck, header, picture);
+    pictures = kriging.pictures();
+    if (!kriging.any())
+        return kriging.closingText();
+    MappingSettings raw = settings;
+    raw.orderCheck = false;
+    raw.sdInMxwUnits = false;
+    const long long nrows = header.nrows, ncols = header.ncols;
+    const int n = grids.registry.AuxVarCount;
+    const std::size_t slots = at(n + 1);
+    CellPredictor predictor(grids, samples, tables, raw, header.nodata);
+    InputStreams inputs;
+    inputs.openlees(session.workDir, grids.registry, grids.GridProps, &grids.gridLibrary);
+    {
+        RowReader reader(inputs, n, nrows, ncols, true);
+        ProgressThrottle progress(fb, static_cast<double>(nrows), Stage{"kriging"});
+        for (long long r = 1; r <= nrows; ++r) {
+            const InRow in = reader.next();
+            for (long long c = 1; c <= ncols; ++c) {
+                const CellOutcome cell =
+                    predictor.predict(in.cells.data() + static_cast<std::size_t>(c - 1) * slots);
+                kriging.cell(cell.values, cell.sds, cell.msres);
+            }
+            kriging.endRow();
+            progress.update(static_cast<double>(r));
+        }
+        kriging.finish();
+    }
+    inputs.close();
+    return kriging.closingText();
 }
 
 }  // namespace tolvar

@@ -3,7 +3,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "grids/sampling.h"
-#include "mapping/prediction_run.h"
+#include "mapping/map_stages.h"
 
 #include <cmath>
 #include <fstream>
@@ -18,24 +18,23 @@ constexpr const char* kTitles[6] = {"ResidueMHW", "NormResMHW", "ResidueMSW",
 
 }  // namespace
 
-std::string normalizedResiduals(AppState& state, const ModelTables& tables, const PerMxw<bool>& mapped,
-                                std::string& closing)
+std::string normalizedResiduals(Session& session, const GridSetup& grids, SampleSet& set,
+                                const ModelTables& tables, const PerMxw<bool>& mapped, std::string& closing)
 {
-    Feedback& fb = state.fb();
+    Feedback& fb = session.fb();
     fb.statusText(kCalculating);
-    SampleSet& set = state.sampling;
     const int c0 = set.colCount();
     const int points = set.NoXY;
 
-    const int n = state.registry.AuxVarCount;
+    const int n = grids.registry.AuxVarCount;
     std::array<int, 16> slotColumn;
     slotColumn.fill(-1);
     for (int i = 0; i <= n; ++i)
         for (int c = 0; c < c0; ++c)
-            if (set.column(c).title() == state.registry.labelCaption(i))
+            if (set.column(c).title() == grids.registry.labelCaption(i))
                 slotColumn[at(i)] = c;
 
-    const double nodata = state.GridProps[0][kNodata];
+    const double nodata = grids.GridProps[0][kNodata];
     const std::string missingResidual = fixed(nodata, 10, 1);
     const std::string missingNormalized = fixed(nodata, 10, 6);
     std::array<SampleColumn, 6> residualColumns;
@@ -55,7 +54,7 @@ std::string normalizedResiduals(AppState& state, const ModelTables& tables, cons
             const int c = slotColumn[at(i)];
             const bool number = c >= 0 && set.column(c).isNumber(p);
             aux[at(i)] = number ? set.column(c).number(p) : 0.0;
-            missing[at(i)] = !number || aux[at(i)] == state.GridProps[at(i)][kNodata];
+            missing[at(i)] = !number || aux[at(i)] == grids.GridProps[at(i)][kNodata];
         }
         for (Mxw m : kAllMxw) {
             SampleColumn& residualColumn = residualColumns[at(valueSlot(m))];
@@ -90,13 +89,13 @@ std::string normalizedResiduals(AppState& state, const ModelTables& tables, cons
     for (Mxw m : kAllMxw)
         set.normalizedResidualColumn[m] = mapped[m] ? c0 + sdSlot(m) : -1;
 
-    const std::string fileName = "Session " + std::to_string(state.SessionNumber) + " normres.csv";
-    set.writeTable(state.workDir.path() / fileName);
+    const std::string fileName = "Session " + std::to_string(session.SessionNumber) + " normres.csv";
+    set.writeTable(session.workDir.path() / fileName);
 
-    state.ADDLOG("");
-    state.ADDLOG("Per stratum and MxW the residuals are normalized by division through S. Below and "
+    session.ADDLOG("");
+    session.ADDLOG("Per stratum and MxW the residuals are normalized by division through S. Below and "
                  "overview:");
-    state.ADDLOG("MxW Stratum     S");
+    session.ADDLOG("MxW Stratum     S");
     std::optional<Mxw> lastMapped;
     std::size_t count = 0;
     for (Mxw m : kAllMxw) {
@@ -114,12 +113,12 @@ std::string normalizedResiduals(AppState& state, const ModelTables& tables, cons
             std::string sText = padLeft("missing", 9);
             if (i < t.size() && t[i].model)
                 sText = fixed(std::sqrt(t[i].model->MSRes), 9, 4);
-            state.ADDLOG(std::string(mxwName(m)) + " " + padLeft(stratum, 7) + " " + sText);
+            session.ADDLOG(std::string(mxwName(m)) + " " + padLeft(stratum, 7) + " " + sText);
         }
     }
     closing += "\r\n\r\nResidues at observation locations were calculated and normalized.\r\n"
                "These were written to " + fileName;
-    state.setMilestone(Mijlpaal::na_kriging, false);
+    session.setMilestone(Mijlpaal::na_kriging, false);
     return fileName;
 }
 

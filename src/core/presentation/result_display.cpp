@@ -242,15 +242,15 @@ std::string resultFileNameOf(const ResultChoice& choice)
     return regressionBaseName(choice.stratumText, choice.mxw, structureOf(choice), choice.weighted) + ".out";
 }
 
-DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& canvas,
+DisplayOutcome showResult(Session& state, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
                           bool bestMode, double cp)
 {
     DisplayOutcome out;
-    if (!state.resultBannerWritten) {
+    if (!state.log.resultBannerWritten()) {
         state.ADDLOG("");
         state.ADDLOG("****** " + std::to_string(state.SessionNumber) +
                      " PRESENTED REGRESSION RESULTS ******");
-        state.resultBannerWritten = true;
+        state.log.markResultBannerWritten();
     }
     BLANKSTRGRDFIT(out.table);
     blankimgFIT(canvas);
@@ -264,10 +264,10 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
     };
 
     const std::optional<Mxw> mxw = parseMxw(choice.mxw);
-    const FittedModel* model = mxw ? state.models.find(choice.stratumText, *mxw, name) : nullptr;
+    const FittedModel* model = mxw ? models.find(choice.stratumText, *mxw, name) : nullptr;
     if (!model) {
         const std::string text =
-            "Regression file <" + name + "> not found!\r\n" + whyNotFound(choice, state.models.structures);
+            "Regression file <" + name + "> not found!\r\n" + whyNotFound(choice, models.structures);
         state.fb().message(text);
         state.ADDLOG(text);
         finish();
@@ -319,19 +319,19 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
     return out;
 }
 
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas)
+BestOutcome showBestResult(Session& state, const ModelSet& models, const ResultChoice& choice, Canvas& canvas)
 {
     const std::optional<Mxw> mxw = parseMxw(choice.mxw);
-    const PairModels* pair = mxw ? state.models.pair(choice.stratumText, *mxw) : nullptr;
+    const PairModels* pair = mxw ? models.pair(choice.stratumText, *mxw) : nullptr;
     if (pair)
         showSelection(state.workDir, *pair, state.fb());
-    return showBestResult(state, choice, canvas, pair ? pair->best() : nullptr,
-                          pair ? pair->selection.bestCp : kNoCp);
+    return showBestResult(state, models, choice, canvas, pair);
 }
 
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas, const FittedModel* best,
-                           double cp)
+BestOutcome showBestResult(Session& state, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
+                           const PairModels* pair)
 {
+    const FittedModel* best = pair ? pair->best() : nullptr;
     BestOutcome out;
     out.choice = choice;
     for (auto& row : out.choice.ticked)
@@ -346,8 +346,6 @@ BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& 
                            choice.mxw +
                            ": the regressions were too poor, or not performed because of too few "
                            "data points.");
-        if (state.bestShown)
-            state.bestShown(out);
         return out;
     }
     out.found = true;
@@ -355,9 +353,7 @@ BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& 
     for (const StructureMember& m : best->structure.members())
         if (m.group >= 1 && m.group <= 15 && m.variable >= 1 && m.variable <= 15)
             out.choice.ticked[at(m.variable)][at(m.group)] = true;
-    out.display = showResult(state, out.choice, canvas, true, cp);
-    if (state.bestShown)
-        state.bestShown(out);
+    out.display = showResult(state, models, out.choice, canvas, true, pair->selection.bestCp);
     return out;
 }
 

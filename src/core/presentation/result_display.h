@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/mxw.h"
-#include "app/app_state.h"
+#include "app/session.h"
 #include "common/canvas.h"
 #include "regression/regression_files.h"
 #include "selection/model_set.h"
@@ -80,7 +80,7 @@ struct DisplayOutcome {
 // scatterplot, writes the log lines and sets the milestone.
 // In best mode `cp` (when not kNoCp) replaces "nb" and the pair's picture is
 // written as well.
-DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& canvas,
+DisplayOutcome showResult(Session& session, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
                           bool bestMode = false, double cp = kNoCp);
 
 struct BestOutcome {
@@ -93,10 +93,11 @@ struct BestOutcome {
 // "Show the best result": the best model of the pair in the model set, its
 // structure ticked, shown in best mode; Selectie.txt and subsel.txt show the
 // pair. Without a model it shows nothing and says so.
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas);
-// The same for the pair's best model (or none) once its selection is shown.
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas, const FittedModel* best,
-                           double cp);
+BestOutcome showBestResult(Session& session, const ModelSet& models, const ResultChoice& choice, Canvas& canvas);
+// The same for the best model of a pair (none without a pair) once its
+// selection is shown.
+BestOutcome showBestResult(Session& session, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
+                           const PairModels* pair);
 
 // CheckBox1Click on the selection state: finds the box whose tick differs from
 // the state, unticks the other variables of its group when it is now ticked,

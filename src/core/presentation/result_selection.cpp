@@ -4,15 +4,15 @@
 
 namespace tolvar {
 
-ResultChoice resultChoice(const ResultSelection& selection, const AppState& state)
+ResultChoice resultChoice(const ResultSelection& selection, const Registry& registry, const ModelSet& models)
 {
     ResultChoice choice;
     choice.stratumText = selection.stratumText;
     choice.mxw = selection.mxw;
     choice.ticked = selection.ticked;
-    choice.groupCount = state.registry.GroupCount;
-    choice.auxVarCount = state.registry.AuxVarCount;
-    choice.weighted = state.models.weighted;
+    choice.groupCount = registry.GroupCount;
+    choice.auxVarCount = registry.AuxVarCount;
+    choice.weighted = models.weighted;
     return choice;
 }
 

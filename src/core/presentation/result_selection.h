@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "grids/registry.h"
 #include "presentation/result_display.h"
 
 #include <array>
@@ -27,7 +27,7 @@ struct ResultSelection {
 
 // The result the selection names, with the registry's counts and the run's
 // weighting: what "Show 1 result" and "Show the best result" are asked.
-ResultChoice resultChoice(const ResultSelection& selection, const AppState& state);
+ResultChoice resultChoice(const ResultSelection& selection, const Registry& registry, const ModelSet& models);
 
 // CheckBox1Click: `selection.ticked` holds the boxes as the user left them.
 // In the group of the box that changed at most one variable stays ticked, and

@@ -46,7 +46,7 @@ std::string whyNoRegression(const SampleSet& sampling, const PerMxw<bool>& mxwCh
     return {};
 }
 
-void reportNoRegression(AppState& state, const std::string& why)
+void reportNoRegression(Session& state, const std::string& why)
 {
     state.ADDLOG(why);
     state.fb().busy(false);

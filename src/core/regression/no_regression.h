@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/mxw.h"
-#include "app/app_state.h"
+#include "app/session.h"
+#include "grids/sample_set.h"
 
 #include <array>
 #include <string>
@@ -31,6 +32,6 @@ std::string whyNoRegression(const SampleSet& sampling, const PerMxw<bool>& mxwCh
 
 // Ends a regression run without a model: the reason goes to the log and to
 // the user, and the progress display is idle again.
-void reportNoRegression(AppState& state, const std::string& why);
+void reportNoRegression(Session& session, const std::string& why);
 
 }  // namespace tolvar

@@ -1,3 +1,4 @@
+#include "commands/app_state.h"
 #include "kriging/regression_kriging.h"
 #include "common/number_format.h"
 #include "support/recording_canvas.h"
@@ -41,8 +42,8 @@ struct Kriged {
 
     Kriged()
     {
-        InitGridProps(state.GridProps);
-        state.GridProps[0][kNodata] = -9999;
+        InitGridProps(state.grids.GridProps);
+        state.grids.GridProps[0][kNodata] = -9999;
         setPoints(40);
     }
 
@@ -57,19 +58,19 @@ struct Kriged {
             t.push_back({fixed(x, 9, 2), fixed(y, 9, 2), fixed(e, 10, 6),
                          i == 3 ? fixed(-9999, 10, 6) : fixed(0.8 * e + 0.1, 10, 6)});
         }
-        state.sampling = test::sampleSetOf(t);
-        state.sampling.roles[kX] = 0;
-        state.sampling.roles[kY] = 1;
-        state.sampling.normalizedResidualColumn = {2, 3, -1};
+        state.samples = test::sampleSetOf(t);
+        state.samples.roles[kX] = 0;
+        state.samples.roles[kY] = 1;
+        state.samples.normalizedResidualColumn = {2, 3, -1};
     }
 };
 
 TEST(RegressionKriging, ResidualPointsLeaveOutMissingOnes)
 {
     Kriged k;
-    EXPECT_EQ(normalizedResidualPoints(k.state, Mxw::MHW).size(), 40u);
-    EXPECT_EQ(normalizedResidualPoints(k.state, Mxw::MSW).size(), 39u);
-    EXPECT_TRUE(normalizedResidualPoints(k.state, Mxw::MLW).empty());
+    EXPECT_EQ(normalizedResidualPoints(k.state.samples, -9999, Mxw::MHW).size(), 40u);
+    EXPECT_EQ(normalizedResidualPoints(k.state.samples, -9999, Mxw::MSW).size(), 39u);
+    EXPECT_TRUE(normalizedResidualPoints(k.state.samples, -9999, Mxw::MLW).empty());
 }
 
 // MxW_RK = prediction + S e and SDMxW_RK = S sqrt(v + sd^2) cell by cell,
@@ -86,7 +87,7 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
     const std::string maps = (k.tmp / "maps").string();
     fs::create_directory(maps);
     const std::array<std::string, 6> names{maps + "/MHW_R.asc", "", maps + "/MSW_R.asc", "", "", ""};
-    RegressionKriging rk(k.state, {true, true, false}, names, settings, true, k.header, k.picture);
+    RegressionKriging rk(k.state.session, k.state.samples, {true, true, false}, names, settings, true, k.header, k.picture);
     ASSERT_TRUE(rk.any());
     const double nodata = -9999;
     auto prediction = [](int m, long long r, long long c) { return 50.0 + 30 * m + r * 2.5 + c; };
@@ -108,13 +109,13 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
     }
     rk.finish();
 
-    ASSERT_TRUE(k.state.sampling.NoXY > 0);
+    ASSERT_TRUE(k.state.samples.NoXY > 0);
     const auto mhw = gridCells(k.tmp / "maps" / "MHW_RK.asc"), sdmhw = gridCells(k.tmp / "maps" / "SDMHW_RK.asc");
     const auto msw = gridCells(k.tmp / "maps" / "MSW_RK.asc");
     ASSERT_EQ(mhw.size(), 9u);
     EXPECT_FALSE(fs::exists(k.tmp / "maps" / "MLW_RK.asc"));
     // The model the run fitted, rebuilt from the same points and classes.
-    const auto points = normalizedResidualPoints(k.state, Mxw::MHW);
+    const auto points = normalizedResidualPoints(k.state.samples, -9999, Mxw::MHW);
     const VariogramFit fit = fitVariogram(experimentalVariogram(points, lagClassesFor(points, 150.0, 900.0)), 40);
     ASSERT_TRUE(fit.model) << fit.problem;
     const OrdinaryKriging ok(points, *fit.model, 12);
@@ -145,7 +146,7 @@ TEST(RegressionKriging, TooFewPointsIsToldAndNothingIsWritten)
     Kriged k;
     k.setPoints(5);
     const std::array<std::string, 6> names{(k.tmp / "MHW_R.asc").string(), "", "", "", "", ""};
-    RegressionKriging rk(k.state, {true, false, false}, names, {}, false, k.header, k.picture);
+    RegressionKriging rk(k.state.session, k.state.samples, {true, false, false}, names, {}, false, k.header, k.picture);
     EXPECT_FALSE(rk.any());
     EXPECT_NE(rk.closingText().find("MHW was not kriged: too few points"), std::string::npos);
     EXPECT_FALSE(fs::exists(k.tmp / "MHW_RK.asc"));

@@ -1,5 +1,5 @@
-#include "mapping/prediction_run.h"
-#include "regression/regression_run.h"
+#include "commands/prediction_run.h"
+#include "commands/regression_run.h"
 #include "support/model_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
@@ -87,7 +87,7 @@ struct Mapping {
     Mapping()
     {
         std::tm t{};
-        state.log.open(tmp.path(), t);
+        state.session.log.open(tmp.path(), t);
         // 7 x 5 cells: stratum 1 west, 2 east, a missing stratum cell; two
         // auxiliary grids each with a NODATA cell.
         test::writeGrid(tmp, "strata.asc", 7, 5, 0, 0, 10, "-9999", [](int r, int c) {
@@ -112,12 +112,12 @@ struct Mapping {
                 }
             }
         test::writePointFiles(tmp, points);
-        state.registry.startUp();
-        state.registry.addVariable(fb);
-        state.registry.attachBatchGrid(0, "strata.asc");
-        state.registry.attachBatchGrid(1, "dem.asc");
-        state.registry.attachBatchGrid(2, "soil.asc");
-        InitGridProps(state.GridProps);
+        state.grids.registry.startUp();
+        state.grids.registry.addVariable(fb);
+        state.grids.registry.attachBatchGrid(0, "strata.asc");
+        state.grids.registry.attachBatchGrid(1, "dem.asc");
+        state.grids.registry.attachBatchGrid(2, "soil.asc");
+        InitGridProps(state.grids.GridProps);
         RegressionSettings s;
         s.mxwChecked = {true, true, false};
         s.weighted = true;
@@ -142,7 +142,7 @@ struct Mapping {
     std::map<std::string, std::string> bestFiles()
     {
         std::map<std::string, std::string> best;
-        for (const std::string& line : test::readLines(tmp / state.log.fileName())) {
+        for (const std::string& line : test::readLines(tmp / state.session.log.fileName())) {
             const std::string head = "best regression file <";
             if (line.rfind(head, 0) != 0)
                 continue;
@@ -211,9 +211,9 @@ TEST(PredictionRun, MapsMatchTheModelsCellByCell)
     EXPECT_EQ(closing.rfind("Tolvar is ready. You can close this window", 0), 0u);
     EXPECT_NE(closing.find("\r\n\r\nResidues at observation locations were calculated and normalized.\r\n"
                            "These were written to Session 1 normres.csv\r\n\r\nLogfile: " +
-                           m.state.log.fileName()),
+                           m.state.session.log.fileName()),
               std::string::npos);
-    const std::string log = test::readFile(m.tmp / m.state.log.fileName());
+    const std::string log = test::readFile(m.tmp / m.state.session.log.fileName());
     EXPECT_NE(log.find("\r\n\r\n****** Session  1 PREDICTION MxW ******\r\n"), std::string::npos);
     EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       1 "), std::string::npos);
     EXPECT_NE(log.find("This session of Tolvar is ready.\r\n\r\nResidues at observation locations"),
@@ -258,7 +258,7 @@ TEST(PredictionRun, SdInMxwUnitsAndKrigingLeaveThePredictionsAlone)
                 EXPECT_GE(sd, std::sqrt(msres) - 0.05);
             }
     }
-    const std::string log = test::readFile(units.tmp / units.state.log.fileName());
+    const std::string log = test::readFile(units.tmp / units.state.session.log.fileName());
     EXPECT_NE(log.find("Regression kriging: the normalized residuals of all strata together are kriged."),
               std::string::npos);
     EXPECT_NE(log.find("MHW: "), std::string::npos);
@@ -269,7 +269,7 @@ TEST(PredictionRun, SdInMxwUnitsAndKrigingLeaveThePredictionsAlone)
 TEST(PredictionRun, RefusedWithoutAModelForAnyStratum)
 {
     Mapping m;
-    for (const std::string& stratum : m.state.sampling.StrataCodes)
+    for (const std::string& stratum : m.state.samples.StrataCodes)
         while (!m.state.models.reject(stratum, Mxw::MHW).empty()) {
         }
     MappingSettings s = m.settings();
@@ -293,7 +293,7 @@ TEST(PredictionRun, NoMapsStillShowsTheModelsAndWritesResiduals)
     EXPECT_FALSE(fs::exists(m.tmp / "maps" / "MHW_R.asc"));
     EXPECT_EQ(m.bestFiles().size(), 4u);
     EXPECT_EQ(out.residualFile, "Session 1 normres.csv");
-    const std::string log = test::readFile(m.tmp / m.state.log.fileName());
+    const std::string log = test::readFile(m.tmp / m.state.session.log.fileName());
     EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       1 "), std::string::npos);
     EXPECT_NE(log.find("\r\nMSW       2 "), std::string::npos);
 
@@ -326,17 +326,17 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
     test::RecordingFeedback fb;
     AppState state(WorkDir(tmp.path()), fb);
     std::tm t{};
-    state.log.open(tmp.path(), t);
-    state.registry.startUp();
-    state.registry.attachBatchGrid(0, "strata.asc");
-    state.registry.attachBatchGrid(1, "dem.asc");
-    InitGridProps(state.GridProps);
-    state.GridProps[0][kNodata] = state.GridProps[1][kNodata] = -9999;
-    state.sampling = test::sampleSetOf({{"Xnew", "Ynew", "MHW", "strata.asc", "dem.asc"},
+    state.session.log.open(tmp.path(), t);
+    state.grids.registry.startUp();
+    state.grids.registry.attachBatchGrid(0, "strata.asc");
+    state.grids.registry.attachBatchGrid(1, "dem.asc");
+    InitGridProps(state.grids.GridProps);
+    state.grids.GridProps[0][kNodata] = state.grids.GridProps[1][kNodata] = -9999;
+    state.samples = test::sampleSetOf({{"Xnew", "Ynew", "MHW", "strata.asc", "dem.asc"},
                                         {"1", "1", "52.34", "         3", "     2.000"},
                                         {"1", "1", "missing", "         3", "     2.000"},
                                         {"1", "1", "50", "missing", "     2.000"}});
-    state.sampling.roles[kMHW] = 2;
+    state.samples.roles[kMHW] = 2;
     // Predicted 30 + 5 * 2 = 40: residual 12.34; s = 5.
     FittedModel model = test::figuresModel("3", Mxw::MHW, "g01h01", 10, 5.0);
     model.Coef[0] = 30;
@@ -344,8 +344,9 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
     ModelTables tables;
     tables.add_structure("3", Mxw::MHW, &model, fb);
     std::string closing;
-    const std::string file = normalizedResiduals(state, tables, {true, false, false}, closing);
-    const SampleSet& rows = state.sampling;
+    const std::string file =
+        normalizedResiduals(state.session, state.grids, state.samples, tables, {true, false, false}, closing);
+    const SampleSet& rows = state.samples;
     EXPECT_EQ(rows.cell(5, 1), "      12.3");
     EXPECT_EQ(rows.cell(6, 1), "  2.468000");
     EXPECT_EQ(rows.cell(7, 1), "missing");
@@ -354,7 +355,7 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
     EXPECT_EQ(rows.cell(5, 3), "   -9999.0");  // stratum missing
     EXPECT_EQ(rows.normalizedResidualColumn[Mxw::MHW], 6);
     EXPECT_EQ(rows.normalizedResidualColumn[Mxw::MSW], -1);
-    const std::string log = test::readFile(tmp / state.log.fileName());
+    const std::string log = test::readFile(tmp / state.session.log.fileName());
     EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       3    5.0000\r\n"), std::string::npos);
     EXPECT_EQ(file, "Session 1 normres.csv");
     EXPECT_EQ(test::readFile(tmp / file).substr(0, 80),

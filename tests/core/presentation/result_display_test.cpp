@@ -1,3 +1,4 @@
+#include "commands/app_state.h"
 #include "presentation/result_display.h"
 #include "common/text_file.h"
 #include "regression/regression_files.h"
@@ -26,11 +27,11 @@ struct Display {
     Display()
     {
         std::tm t{};
-        state.log.open(tmp.path(), t);
-        state.SessionNumber = 2;
-        state.registry.startUp();
-        state.registry.addVariable(fb);
-        state.registry.addVariable(fb);
+        state.session.log.open(tmp.path(), t);
+        state.session.SessionNumber = 2;
+        state.grids.registry.startUp();
+        state.grids.registry.addVariable(fb);
+        state.grids.registry.addVariable(fb);
         // A weighted fit with two variables from groups 1 and 3, the only
         // model of its pair.
         state.models.start({true, false, false}, true);
@@ -56,13 +57,13 @@ struct Display {
         c.ticked[7][3] = true;
         return c;
     }
-    std::string log() { return test::readFile(tmp / state.log.fileName()); }
+    std::string log() { return test::readFile(tmp / state.session.log.fileName()); }
 };
 
 TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
 {
     Display d;
-    const DisplayOutcome out = showResult(d.state, d.choice(), d.canvas);
+    const DisplayOutcome out = showResult(d.state.session, d.state.models, d.choice(), d.canvas);
     ASSERT_TRUE(out.found);
     EXPECT_EQ(out.fileName, "2-MHW-g01h03-g03h07-gew.out");
     const ResultTable& t = out.table;
@@ -96,7 +97,7 @@ TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
                        "<*.wmf> written to file\r\n"),
               std::string::npos)
         << log;
-    EXPECT_EQ(d.state.milestone, Mijlpaal::na_rapporteren);
+    EXPECT_EQ(d.state.session.milestone, Mijlpaal::na_rapporteren);
 
     // The six observations are drawn as 2 x 2 squares where the range puts them.
     const auto squares = d.canvas.of(RecordingCanvas::Op::FillRect);
@@ -114,7 +115,7 @@ TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
 TEST(ResultDisplay, TheModelSetNotTheFileIsShown)
 {
     Display d;
-    const DisplayOutcome shown = showResult(d.state, d.choice(), d.canvas);
+    const DisplayOutcome shown = showResult(d.state.session, d.state.models, d.choice(), d.canvas);
     EXPECT_FALSE(fs::exists(d.tmp / "2-MHW-g01h03-g03h07-gew.out"));
     EXPECT_TRUE(shown.found);
     EXPECT_EQ(shown.table[0][1], "6");
@@ -122,14 +123,14 @@ TEST(ResultDisplay, TheModelSetNotTheFileIsShown)
     ResultChoice stale = d.choice();
     stale.ticked[7][3] = false;
     d.tmp.write("2-MHW-g01h03-gew.out", test::readFile(test::dataFile("result_k2_weighted.out")));
-    EXPECT_FALSE(showResult(d.state, stale, d.canvas).found);
+    EXPECT_FALSE(showResult(d.state.session, d.state.models, stale, d.canvas).found);
 }
 
 TEST(ResultDisplay, BestModeShowsCpAndSavesThePairPicture)
 {
     Display d;
-    showResult(d.state, d.choice(), d.canvas);  // the banner comes once per run
-    const DisplayOutcome out = showResult(d.state, d.choice(), d.canvas, true, 3.25);
+    showResult(d.state.session, d.state.models, d.choice(), d.canvas);  // the banner comes once per run
+    const DisplayOutcome out = showResult(d.state.session, d.state.models, d.choice(), d.canvas, true, 3.25);
     EXPECT_EQ(out.table[4][1], "     3.250");
     ASSERT_EQ(d.canvas.savedTo.size(), 3u);
     EXPECT_EQ(d.canvas.savedTo[2], d.tmp / "2-MHW.wmf");
@@ -145,7 +146,7 @@ TEST(ResultDisplay, MissingResultIsReportedAndLogged)
     Display d;
     ResultChoice c = d.choice();
     c.ticked[7][3] = false;
-    const DisplayOutcome out = showResult(d.state, c, d.canvas);
+    const DisplayOutcome out = showResult(d.state.session, d.state.models, c, d.canvas);
     EXPECT_FALSE(out.found);
     const std::string text = "Regression file <2-MHW-g01h03-gew.out> not found!\r\n"
                              "The regression results is too poor, or:\r\n"
@@ -186,7 +187,7 @@ TEST(ResultDisplay, MissingResultSaysWhyThereIsNone)
         choice.ticked = {};
         for (const auto& [v, g] : c.ticks)
             choice.ticked[static_cast<std::size_t>(v)][static_cast<std::size_t>(g)] = true;
-        EXPECT_FALSE(showResult(d.state, choice, d.canvas).found) << c.name;
+        EXPECT_FALSE(showResult(d.state.session, d.state.models, choice, d.canvas).found) << c.name;
         EXPECT_EQ(d.fb.messages,
                   (std::vector<std::string>{std::string("Regression file <") + c.file + "> not found!\r\n" + c.why}))
             << c.name;
@@ -201,7 +202,7 @@ TEST(ResultDisplay, LackingStatisticShowsMissing)
     FittedModel model = Display::model();
     model.printed.r2Line = model.printed.r2aLine = kNotFoundLine;
     d.state.models.add(test::selectedPair({model}, 3));
-    const DisplayOutcome shown = showResult(d.state, d.choice(), d.canvas);
+    const DisplayOutcome shown = showResult(d.state.session, d.state.models, d.choice(), d.canvas);
     EXPECT_EQ(shown.table[2][1], "missing");
     EXPECT_EQ(shown.table[3][1], "missing");
     EXPECT_EQ(shown.table[1][1], "2.949939");
@@ -212,8 +213,8 @@ TEST(ResultDisplay, ShowTheBestResultTicksItsStructure)
     Display d;
     ResultChoice c = d.choice();
     c.ticked = {};
-    d.state.registry.GroupCount = 3;
-    const BestOutcome best = showBestResult(d.state, c, d.canvas);
+    d.state.grids.registry.GroupCount = 3;
+    const BestOutcome best = showBestResult(d.state.session, d.state.models, c, d.canvas);
     ASSERT_TRUE(best.found);
     EXPECT_EQ(best.bestName, "2-MHW-g01h03-g03h07-gew.out");
     EXPECT_TRUE(best.choice.ticked[3][1]);
@@ -227,7 +228,7 @@ TEST(ResultDisplay, ShowTheBestResultTicksItsStructure)
 
     ResultChoice other = c;
     other.stratumText = "9";
-    const BestOutcome none = showBestResult(d.state, other, d.canvas);
+    const BestOutcome none = showBestResult(d.state.session, d.state.models, other, d.canvas);
     EXPECT_FALSE(none.found);
     EXPECT_TRUE(none.bestName.empty());
     EXPECT_EQ(d.fb.messages.back().substr(0, 43), "No regression result found for stratum 9 an");

@@ -1,3 +1,4 @@
+#include "commands/app_state.h"
 #include "presentation/result_selection.h"
 #include "support/app_workspace.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 struct Selection : test::AppWorkspace {
     ResultSelection selection;
-    StructureChecks& checks = state.registry.checks;
+    StructureChecks& checks = state.grids.registry.checks;
 };
 
 // A click on a structure box: one variable per group, the registry's checks
@@ -56,8 +57,8 @@ TEST(ResultSelection, TheBestModelShownIsTheOneToReject)
 
     // What the selection names is the file shown.
     s.state.models.weighted = true;
-    s.state.registry.AuxVarCount = 3;
-    EXPECT_EQ(resultFileNameOf(resultChoice(s.selection, s.state)), best.bestName);
+    s.state.grids.registry.AuxVarCount = 3;
+    EXPECT_EQ(resultFileNameOf(resultChoice(s.selection, s.state.grids.registry, s.state.models)), best.bestName);
 
     best.found = false;
     best.choice.ticked = {};

@@ -1,7 +1,7 @@
 // Large and unusual inputs that must simply work: every line end a tool may
 // write, a byte-order mark, non-ASCII titles and paths, stratum codes "-1"
 // and "10", and a point file of 100 000 records and 60 columns.
-#include "batch/batch_run.h"
+#include "commands/batch_run.h"
 #include "common/work_dir.h"
 #include "grids/ascii_grid.h"
 #include "grids/sampling.h"

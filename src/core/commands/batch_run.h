@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/batch_options.h"
+#include "commands/batch_options.h"
 #include "common/canvas.h"
 
 #include <filesystem>

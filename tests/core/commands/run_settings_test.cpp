@@ -1,4 +1,4 @@
-#include "app/run_settings.h"
+#include "commands/run_settings.h"
 #include "support/app_workspace.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ TEST(AcceptImport, OffersTheMxwWithAColumnAndWeightingWithTheirSd)
     columns[kMSW] = 5;
     columns[kX] = 1;
     columns[kY] = 2;
-    EXPECT_EQ(acceptImport(state, "/data/points.csv", columns), (PerMxw<bool>{true, true, false}));
-    EXPECT_EQ(state.pointDataSourceFile, "/data/points.csv");
+    EXPECT_EQ(acceptImport(state.session, "/data/points.csv", columns), (PerMxw<bool>{true, true, false}));
+    EXPECT_EQ(state.session.pointDataSourceFile, "/data/points.csv");
 
     struct Case {
         PerMxw<bool> checked;
@@ -27,13 +27,13 @@ TEST(AcceptImport, OffersTheMxwWithAColumnAndWeightingWithTheirSd)
     };
     for (const Case& c : {Case{{true, false, false}, true}, Case{{true, true, false}, false},
                           Case{{false, true, false}, false}, Case{{false, false, false}, false}})
-        EXPECT_EQ(weightingOffered(state, c.checked), c.offered)
+        EXPECT_EQ(weightingOffered(state.session, c.checked), c.offered)
             << c.checked[0] << c.checked[1] << c.checked[2];
 
     // A new import replaces the sd columns of the last.
     columns[kSDMSW] = 6;
-    acceptImport(state, "/data/points.csv", columns);
-    EXPECT_TRUE(weightingOffered(state, {true, true, false}));
+    acceptImport(state.session, "/data/points.csv", columns);
+    EXPECT_TRUE(weightingOffered(state.session, {true, true, false}));
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
-#include "batch/batch_run.h"
+#include "commands/batch_run.h"
 #include "common/index.h"
 
-#include "app/app_state.h"
-#include "app/run_settings.h"
-#include "app/session.h"
-#include "batch/batch_feedback.h"
+#include "commands/app_state.h"
+#include "commands/run_settings.h"
+#include "commands/session_commands.h"
+#include "commands/batch_feedback.h"
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "grids/batch_start.h"
-#include "mapping/prediction_run.h"
+#include "commands/prediction_run.h"
 #include "pointdata/point_editor.h"
-#include "regression/regression_run.h"
+#include "commands/regression_run.h"
 
 namespace fs = std::filesystem;
 
@@ -133,17 +133,17 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     AppState state(WorkDir(workDir), fb);
     // Without dialogs a library that does not bind ends the run, before the
     // working directory is touched; its message has been shown.
-    state.gridLibrary.offerManualAttach = false;
-    if (needsLibrary && (!state.gridLibrary.need(state.workDir, fb) || !state.gridLibrary.usable()))
+    state.grids.gridLibrary.offerManualAttach = false;
+    if (needsLibrary && (!state.grids.gridLibrary.need(state.session.workDir, fb) || !state.grids.gridLibrary.usable()))
         return 1;
     startUp(state);
     if (!request.gridsFile.empty())
-        kikstart(absoluteIn(workDir, request.gridsFile), state.registry);
+        kikstart(absoluteIn(workDir, request.gridsFile), state.grids.registry);
 
     // "Ready!" and what the main window takes over from it.
-    acceptImport(state, editor.sourceFile, editor.ready(state.workDir, fb));
+    acceptImport(state.session, editor.sourceFile, editor.ready(state.session.workDir, fb));
     const RegressionSettings settings =
-        regressionSettings(mxw, !request.unweighted && weightingOffered(state, mxw), editor);
+        regressionSettings(mxw, !request.unweighted && weightingOffered(state.session, mxw), editor);
 
     int status = 0;
     const RegressionOutcome regression = runRegression(state, settings);
@@ -164,7 +164,7 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
         choices.kriging.lagWidth = request.lagWidth;
         choices.kriging.cutoff = request.cutoff;
         choices.kriging.neighbours = request.neighbours.value_or(choices.kriging.neighbours);
-        const MappingSettings mapping = mappingSettings(state, names, choices);
+        const MappingSettings mapping = mappingSettings(state.models, names, choices);
         const auto fit = canvases(350, 250);
         const auto status350 = canvases(350, 350);
         const MappingOutcome mapped = runPrediction(state, mapping, *fit, *status350);
@@ -181,11 +181,11 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
         }
     }
     if (!request.quiet)
-        out << "log: " << (workDir / state.log.fileName()).string() << "\n";
+        out << "log: " << (workDir / state.session.log.fileName()).string() << "\n";
     if (request.keep) {
-        state.log.close();
+        state.session.log.close();
     } else {
-        const int session = state.SessionNumber;
+        const int session = state.session.SessionNumber;
         // Files that could not be archived stay in the directory, named in a
         // message; the next start-up stores them.
         if (!closeProgram(state))

@@ -1,4 +1,4 @@
-#include "batch/batch_options.h"
+#include "commands/batch_options.h"
 
 #include "common/number_format.h"
 #include "common/work_dir.h"

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "pointdata/point_editor.h"
 
 #include <array>
-#include <functional>
 #include <string>
 
 namespace tolvar {
@@ -19,20 +18,14 @@ struct RegressionSettings {
     std::array<std::string, kPointRoleCount> roleTexts{};
     // The session header's time stamp; the current local time when empty.
     std::string dateTimeText;
-    // Called once the grids are sampled (scatterdat.txt is written).
-    std::function<void()> sampled;
 };
-
-// The order check is offered (enabled and checked) when more than one MxW is
-// regressed, otherwise disabled and unchecked.
-inline bool orderCheckOffered(const PerMxw<bool>& mxwChecked)
-{
-    return int{mxwChecked[0]} + int{mxwChecked[1]} + int{mxwChecked[2]} > 1;
-}
 
 // What the window does when the run is over.
 struct RegressionOutcome {
     bool completed = false;
+    // The grids were sampled at the points (scatterdat.txt is written): the
+    // imported points are used up, and the scatterplots can be looked at.
+    bool sampled = false;
     // The order check is offered (enabled and checked) when more than one MxW
     // is regressed, otherwise disabled and unchecked.
     bool orderCheckOffered = false;

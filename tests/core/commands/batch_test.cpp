@@ -1,5 +1,5 @@
-#include "batch/batch_run.h"
-#include "batch/batch_feedback.h"
+#include "commands/batch_run.h"
+#include "commands/batch_feedback.h"
 #include "common/work_dir.h"
 #include "regression/no_regression.h"
 #include "support/recording_canvas.h"

@@ -1,10 +1,12 @@
-#include "regression/regression_run.h"
+#include "commands/regression_run.h"
+#include "app/workflow.h"
 #include "common/index.h"
 
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "common/parallel.h"
 #include "common/text_file.h"
+#include "grids/sampling.h"
 #include "regression/no_regression.h"
 #include "regression/regression_files.h"
 #include "regression/structure_fits.h"
@@ -39,56 +41,56 @@ std::string nowText()
 
 void writeSettings(AppState& state, const RegressionSettings& s, const PointColumns& columns)
 {
-    const std::string session = sessionText(state.SessionNumber);
-    state.ADDLOG("****** " + session + " READ DATA FROM PIEZOMETER REGRESSIONS ******");
-    state.ADDLOG("Used file  : " + s.usedFile);
+    const std::string session = sessionText(state.session.SessionNumber);
+    state.session.ADDLOG("****** " + session + " READ DATA FROM PIEZOMETER REGRESSIONS ******");
+    state.session.ADDLOG("Used file  : " + s.usedFile);
     const std::string ind = kIndent;
     if (s.edits.missingCode.empty())
-        state.ADDLOG(ind + "Missing data were marked by user in this file.");
+        state.session.ADDLOG(ind + "Missing data were marked by user in this file.");
     if (s.edits.RecordsDeleted)
-        state.ADDLOG(ind + "Lines (records) were deleted from file by user!");
+        state.session.ADDLOG(ind + "Lines (records) were deleted from file by user!");
     if (s.edits.RecordsAdded)
-        state.ADDLOG(ind + "Lines (records) were added to file by user!");
+        state.session.ADDLOG(ind + "Lines (records) were added to file by user!");
     if (s.edits.ColumnsDeleted)
-        state.ADDLOG(ind + "Columns (variables) were removed from file by user!");
+        state.session.ADDLOG(ind + "Columns (variables) were removed from file by user!");
     if (s.edits.ColumnsAdded)
-        state.ADDLOG(ind + "Collumns (variables) were addded to file by user!");
+        state.session.ADDLOG(ind + "Collumns (variables) were addded to file by user!");
     for (Mxw m : kAllMxw)
         if (columns[mxwRole(m)] >= 0)
-            state.ADDLOG(ind + "Title column " + mxwName(m) + "   : " +
+            state.session.ADDLOG(ind + "Title column " + mxwName(m) + "   : " +
                          s.roleTexts[at(mxwRole(m))]);
     for (Mxw m : kAllMxw) {
         if (columns[sdRole(m)] < 0)
             continue;
         const std::string sd = std::string("sd") + mxwName(m);
-        state.ADDLOG(ind + "Title column " + sd + " : " + s.roleTexts[at(sdRole(m))]);
+        state.session.ADDLOG(ind + "Title column " + sd + " : " + s.roleTexts[at(sdRole(m))]);
         if (s.edits.sqrtEnabled[m] != s.edits.squareEnabled[m]) {
             if (s.edits.sqrtEnabled[m])
-                state.ADDLOG(ind + ">> " + sd + " replaced by its square.");
+                state.session.ADDLOG(ind + ">> " + sd + " replaced by its square.");
             else
-                state.ADDLOG(ind + ">> " + sd + " replaced by its square root.");
+                state.session.ADDLOG(ind + ">> " + sd + " replaced by its square root.");
         }
     }
     if (!s.roleTexts[kSTRATA].empty())
-        state.ADDLOG(ind + "Title column strata: " + s.roleTexts[kSTRATA]);
+        state.session.ADDLOG(ind + "Title column strata: " + s.roleTexts[kSTRATA]);
     else
-        state.ADDLOG(ind + "No column with strata given.");
-    state.ADDLOG("");
+        state.session.ADDLOG(ind + "No column with strata given.");
+    state.session.ADDLOG("");
 
-    state.ADDLOG("****** " + session + " SETTINGS REGRESSIONS WITH AUXILIARY DATA ******");
+    state.session.ADDLOG("****** " + session + " SETTINGS REGRESSIONS WITH AUXILIARY DATA ******");
     for (Mxw m : kAllMxw)
         if (s.mxwChecked[m])
-            state.ADDLOG(std::string("To predict    : ") + mxwName(m));
-    state.ADDLOG(ind + "Regression with constant");
-    state.ADDLOG(ind + "Type regression   : " +
+            state.session.ADDLOG(std::string("To predict    : ") + mxwName(m));
+    state.session.ADDLOG(ind + "Regression with constant");
+    state.session.ADDLOG(ind + "Type regression   : " +
                  (s.weighted ? "weighted regression" : "unweighted regression"));
-    state.ADDLOG("");
-    state.ADDLOG("Distribution aux.variables in groups: ");
-    for (int v = 1; v <= state.registry.AuxVarCount; ++v)
-        state.ADDLOG("Aux.variable in " + state.registry.labelCaption(v) + " assigned to group " +
-                     std::to_string(state.registry.groupOf(v)));
-    state.ADDLOG("");
-    state.ADDLOG("****** " + session + " RESULTS REGRESSIONS ******");
+    state.session.ADDLOG("");
+    state.session.ADDLOG("Distribution aux.variables in groups: ");
+    for (int v = 1; v <= state.grids.registry.AuxVarCount; ++v)
+        state.session.ADDLOG("Aux.variable in " + state.grids.registry.labelCaption(v) + " assigned to group " +
+                     std::to_string(state.grids.registry.groupOf(v)));
+    state.session.ADDLOG("");
+    state.session.ADDLOG("****** " + session + " RESULTS REGRESSIONS ******");
 }
 
 // The refusals of a run that cannot start; empty when it can.
@@ -184,7 +186,7 @@ public:
     PairRun(AppState& state, const RunContext& ctx, const std::vector<ModelStructure>& structures,
             const std::string& stratum, Mxw mxw, bool weighted)
         : state_(state), ctx_(ctx), structures_(structures), stratum_(stratum), mxw_(mxw),
-          weighted_(weighted), V_(state.registry.AuxVarCount),
+          weighted_(weighted), V_(state.grids.registry.AuxVarCount),
           mxwCol_(ctx.columns[mxwRole(mxw)]), sdCol_(weighted ? ctx.columns[sdRole(mxw)] : -1)
     {
     }
@@ -350,7 +352,7 @@ void PairRun::fit(Job& job) const
         return;
     // Selection decides on the figures as the result file prints them and
     // reads them back, so the choice is the one the files would give.
-    job.names = variableNames(*job.structure, state_.registry);
+    job.names = variableNames(*job.structure, state_.grids.registry);
     std::vector<std::string> lines =
         resultHeaderLines(job.dataName, studyTitle(job.names, stratum_, mxw_, weighted_), job.names, mxwName(mxw_));
     lines.push_back(observationsLine(designs_[at(job.design)]->observations()));
@@ -374,16 +376,16 @@ FittedModel PairRun::model(const Job& job, std::string& text) const
 
 void PairRun::run(long long& done, long long total, const Stage& progressText)
 {
-    Feedback& fb = state_.fb();
+    Feedback& fb = state_.session.fb();
     prepare();
     for (const Job& job : jobs_)
         if (job.skipped)
-            state_.ADDLOG("No regression on " + job.dataName + (mxw_ == Mxw::MHW ? " (too few datapoints)." : " (too few data points)."));
+            state_.session.ADDLOG("No regression on " + job.dataName + (mxw_ == Mxw::MHW ? " (too few datapoints)." : " (too few data points)."));
 
     // A record set whose used cell is not a number cannot be fitted: the run
     // stops there, in list order, as the reader of its data file would stop it.
     // (The run refuses such cells before it starts; this is the last guard.)
-    const WorkDir& dir = state_.workDir;
+    const WorkDir& dir = state_.session.workDir;
     for (const Job& job : jobs_)
         if (!job.skipped && job.design < 0)
             throw IoError((dir.path() / job.dataName).string(), "Invalid numeric format");
@@ -476,29 +478,29 @@ std::string variableName(const std::string& labelCaption)
 RegressionOutcome runRegression(AppState& state, const RegressionSettings& settings)
 {
     RegressionOutcome outcome;
-    Feedback& fb = state.fb();
-    const WorkDir& dir = state.workDir;
+    Feedback& fb = state.session.fb();
+    const WorkDir& dir = state.session.workDir;
     // The models of an earlier run of the session go: its result files no
     // longer take part in any selection.
     state.models.start(settings.mxwChecked, settings.weighted);
 
     // The points of an earlier run go; what this run samples replaces them.
-    state.sampling.clearPoints();
+    state.samples.clearPoints();
     fb.progress(0, 100, Stage{"regressions"});
-    state.setMilestone(Mijlpaal::na_instellen);
+    state.session.setMilestone(Mijlpaal::na_instellen);
     int checkedCount = 0;
     for (bool c : settings.mxwChecked)
         checkedCount += c;
-    outcome.orderCheckOffered = orderCheckOffered(settings.mxwChecked);
+    outcome.orderCheckOffered = Workflow::orderCheckOffered(settings.mxwChecked);
 
-    const std::string session = sessionText(state.SessionNumber);
-    state.ADDLOG("***************************");
-    state.ADDLOG("****** NEW SESSION ******");
-    state.ADDLOG("******** " + session + " ********");
-    state.ADDLOG("*** " + (settings.dateTimeText.empty() ? nowText() : settings.dateTimeText) +
+    const std::string session = sessionText(state.session.SessionNumber);
+    state.session.ADDLOG("***************************");
+    state.session.ADDLOG("****** NEW SESSION ******");
+    state.session.ADDLOG("******** " + session + " ********");
+    state.session.ADDLOG("*** " + (settings.dateTimeText.empty() ? nowText() : settings.dateTimeText) +
                  " ***");
-    state.ADDLOG("***************************");
-    state.ADDLOG("");
+    state.session.ADDLOG("***************************");
+    state.session.ADDLOG("");
 
     const PointColumns columns = readTempTxt(dir);
     if (const std::string why = refusal(settings, columns); !why.empty()) {
@@ -508,37 +510,36 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     writeSettings(state, settings, columns);
 
     // Grid checks, sampling and structures.
-    if (!checkGrids(dir, state.registry, state.GridProps, state.GroupMembership, fb, &state.gridLibrary))
+    if (!checkGrids(dir, state.grids.registry, state.grids.GridProps, state.grids.GroupMembership, fb, &state.grids.gridLibrary))
         return outcome;
-    SampleSet& sampling = state.sampling;
-    SORTXY(dir, columns, state.GridProps[0][kXll], state.GridProps[0][kYll], state.GridProps[0][kCellsize],
+    SampleSet& sampling = state.samples;
+    SORTXY(dir, columns, state.grids.GridProps[0][kXll], state.grids.GridProps[0][kYll], state.grids.GridProps[0][kCellsize],
            sampling);
-    sampleGrids(dir, state.registry, state.GridProps, sampling, fb, &state.gridLibrary);
+    sampleGrids(dir, state.grids.registry, state.grids.GridProps, sampling, fb, &state.grids.gridLibrary);
     // The imported points are used up once sampled; until then a run that
     // stopped can be started again from them.
     dir.removeFile("temp.csv");
     dir.removeFile("temp.txt");
-    if (settings.sampled)
-        settings.sampled();
+    outcome.sampled = true;
 
-    GroupMembers members(at(state.registry.GroupCount + 1));
-    for (int v = 1; v <= state.registry.AuxVarCount; ++v) {
-        const int g = state.registry.groupOf(v);
-        if (g >= 1 && g <= state.registry.GroupCount)
+    GroupMembers members(at(state.grids.registry.GroupCount + 1));
+    for (int v = 1; v <= state.grids.registry.AuxVarCount; ++v) {
+        const int g = state.grids.registry.groupOf(v);
+        if (g >= 1 && g <= state.grids.registry.GroupCount)
             members[at(g)].push_back(v);
     }
     state.models.structures = permutaties(dir, members);
-    state.models.groupCount = state.registry.GroupCount;
+    state.models.groupCount = state.grids.registry.GroupCount;
 
     auto& strata = sampling.StrataCodes;
     strata.erase(std::unique(strata.begin(), strata.end()), strata.end());
     if (strata.size() > 500) {
         fb.message(kTooManyStrata);
-        state.ADDLOG(std::string("Warning: ") + kTooManyStrata);
+        state.session.ADDLOG(std::string("Warning: ") + kTooManyStrata);
     }
 
     if (const std::string why = whyNoRegression(sampling, settings.mxwChecked, settings.weighted); !why.empty()) {
-        reportNoRegression(state, why);
+        reportNoRegression(state.session, why);
         return outcome;
     }
 
@@ -547,8 +548,8 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
                             static_cast<long long>(state.models.structures.size());
     const Stage progressText{"van " + std::to_string(total) + " regressions"};
     fb.busy(true);
-    state.ADDLOG(std::to_string(total) + " Regressions are done.");
-    state.ADDLOG("Below an overview of regression that were NOT done:");
+    state.session.ADDLOG(std::to_string(total) + " Regressions are done.");
+    state.session.ADDLOG("Below an overview of regression that were NOT done:");
     fb.progress(0, 100, progressText);
 
     RunContext ctx{sampling, sampling.roles, sampling.FirstSampledColumn, {}, {}, {}};
@@ -582,10 +583,10 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     // Without a single model there is nothing to inspect or map: say why and
     // leave the run open to a corrected import.
     if (!state.models.any()) {
-        reportNoRegression(state, std::string(kNoRegressionDone) + kTooFewEverywhere);
+        reportNoRegression(state.session, std::string(kNoRegressionDone) + kTooFewEverywhere);
         return outcome;
     }
-    state.setMilestone(Mijlpaal::na_uitvoeren);
+    state.session.setMilestone(Mijlpaal::na_uitvoeren);
     // The maps go to the working directory, where the closure archives them.
     outcome.outputNames = defaultOutputNames(dir.path().string(), settings.mxwChecked);
     fb.idle();

@@ -5,9 +5,9 @@
 // child process, so limits and kills stay there. Every fault must end with a
 // message and exit status 2, change no input and no earlier archive, and leave
 // what the next start-up stores in session0 without losing a byte.
-#include "app/app_state.h"
-#include "app/session.h"
-#include "batch/batch_run.h"
+#include "commands/app_state.h"
+#include "commands/session_commands.h"
+#include "commands/batch_run.h"
 #include "support/faults.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
@@ -240,7 +240,7 @@ struct FaultRun {
         {
             AppState state(WorkDir(work), fb);
             startUp(state);
-            state.log.close();
+            state.session.log.close();
         }
         EXPECT_TRUE(fb.messages.empty()) << fb.messages.front();
         const Snapshot after = snapshot(work);

@@ -1,4 +1,4 @@
-#include "batch/batch_feedback.h"
+#include "commands/batch_feedback.h"
 #include "common/index.h"
 
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "app/grid_choice.h"
+#include "commands/grid_choice.h"
 
 #include "grids/grid_library.h"
 
@@ -9,10 +9,10 @@ namespace fs = std::filesystem;
 
 namespace tolvar {
 
-std::string gridDialogStart(const AppState& state)
+std::string gridDialogStart(const Session& session, const Registry& registry)
 {
-    const std::string& directory = state.registry.dialog.directory;
-    const fs::path workDir = state.workDir.path();
+    const std::string& directory = registry.dialog.directory;
+    const fs::path workDir = session.workDir.path();
     if (directory.empty())
         return workDir.string();
     const fs::path last = fs::path(directory).is_absolute() ? fs::path(directory) : workDir / directory;
@@ -31,12 +31,13 @@ GridFileChoice gridFileChoiceAt(int index)
                : GridFileChoice::AllFiles;
 }
 
-bool chooseGrid(AppState& state, int slot, const std::string& path, GridFileChoice fileType)
+bool chooseGrid(Session& session, GridSetup& grids, SampleSet& samples, int slot, const std::string& path,
+                GridFileChoice fileType)
 {
-    if (!attachGridChoice(state.registry, slot, path, fileType, state.gridLibrary, state.workDir, state.fb()))
+    if (!attachGridChoice(grids.registry, slot, path, fileType, grids.gridLibrary, session.workDir, session.fb()))
         return false;
     if (slot == 0)
-        state.sampling.StrataCodes.clear();
+        samples.StrataCodes.clear();
     return true;
 }
 

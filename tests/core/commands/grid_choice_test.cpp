@@ -1,4 +1,4 @@
-#include "app/grid_choice.h"
+#include "commands/grid_choice.h"
 #include "support/app_workspace.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ TEST(GridDialogStart, TheLastGridsFolderOrElseTheWorkingDirectory)
         {"a folder that is gone", (g.tmp / "gone").string(), work},
     };
     for (const Case& c : cases) {
-        g.state.registry.dialog.directory = c.directory;
-        EXPECT_EQ(gridDialogStart(g.state), c.start) << c.name;
+        g.state.grids.registry.dialog.directory = c.directory;
+        EXPECT_EQ(gridDialogStart(g.state.session, g.state.grids.registry), c.start) << c.name;
     }
 }
 
@@ -57,26 +57,26 @@ TEST(GridDialogStart, FileTypesByTheirPlaceInTheDialog)
 TEST(ChooseGrid, ANewStrataGridForgetsTheStrata)
 {
     GridChoice g;
-    g.state.registry.startUp();
-    g.state.gridLibrary.offerManualAttach = false;
-    g.state.gridLibrary.defaultAvgridio = (g.tmp / "libavgridio.so").string();
+    g.state.grids.registry.startUp();
+    g.state.grids.gridLibrary.offerManualAttach = false;
+    g.state.grids.gridLibrary.defaultAvgridio = (g.tmp / "libavgridio.so").string();
     g.tmp.write("soil.asc", "");
     const std::string soil = (g.tmp / "soil.asc").string();
     const std::vector<std::string> strata{"         1", "         2"};
 
-    g.state.sampling.StrataCodes = strata;
-    ASSERT_TRUE(chooseGrid(g.state, 1, soil, GridFileChoice::AsciiGrid));
-    EXPECT_EQ(g.state.sampling.StrataCodes, strata);
-    EXPECT_EQ(g.state.registry.HulpVarRecs[1].PFileName, soil);
+    g.state.samples.StrataCodes = strata;
+    ASSERT_TRUE(chooseGrid(g.state.session, g.state.grids, g.state.samples, 1, soil, GridFileChoice::AsciiGrid));
+    EXPECT_EQ(g.state.samples.StrataCodes, strata);
+    EXPECT_EQ(g.state.grids.registry.HulpVarRecs[1].PFileName, soil);
 
-    EXPECT_FALSE(chooseGrid(g.state, 0, (g.tmp / "soil.tif").string(), GridFileChoice::Raster));
-    EXPECT_EQ(g.state.sampling.StrataCodes, strata);
+    EXPECT_FALSE(chooseGrid(g.state.session, g.state.grids, g.state.samples, 0, (g.tmp / "soil.tif").string(), GridFileChoice::Raster));
+    EXPECT_EQ(g.state.samples.StrataCodes, strata);
     ASSERT_FALSE(g.fb.messages.empty());
     EXPECT_EQ(g.fb.messages.back(), kRasterRefused);
 
-    ASSERT_TRUE(chooseGrid(g.state, 0, soil, GridFileChoice::AsciiGrid));
-    EXPECT_TRUE(g.state.sampling.StrataCodes.empty());
-    EXPECT_EQ(g.state.registry.HulpVarRecs[0].PFileName, soil);
+    ASSERT_TRUE(chooseGrid(g.state.session, g.state.grids, g.state.samples, 0, soil, GridFileChoice::AsciiGrid));
+    EXPECT_TRUE(g.state.samples.StrataCodes.empty());
+    EXPECT_EQ(g.state.grids.registry.HulpVarRecs[0].PFileName, soil);
 }
 
 }  // namespace

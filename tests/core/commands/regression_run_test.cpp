@@ -1,5 +1,5 @@
 #include "common/io_error.h"
-#include "regression/regression_run.h"
+#include "commands/regression_run.h"
 #include "regression/no_regression.h"
 #include "selection/select_best.h"
 #include "common/text_file.h"
@@ -35,7 +35,7 @@ struct RunCase {
         t.tm_year = 126;
         t.tm_mon = 11;
         t.tm_mday = 8;
-        state.log.open(tmp.path(), t);
+        state.session.log.open(tmp.path(), t);
         test::writeGrid(tmp, "strata.asc", 10, 10, 0, 0, 10, "-9999",
                         [](int, int c) { return c <= 5 ? "1" : "2"; });
         test::writeGrid(tmp, "dem.asc", 10, 10, 0, 0, 10, "-9999", [](int r, int c) {
@@ -51,12 +51,12 @@ struct RunCase {
                                   std::to_string(mhw), std::to_string(1 + (r % 3)),
                                   std::to_string(mhw + 30), "2"});
             }
-        state.registry.startUp();
-        state.registry.addVariable(fb);  // two variables in two groups
-        state.registry.attachBatchGrid(0, "strata.asc");
-        state.registry.attachBatchGrid(1, "dem.asc");
-        state.registry.attachBatchGrid(2, "soil.asc");
-        InitGridProps(state.GridProps);
+        state.grids.registry.startUp();
+        state.grids.registry.addVariable(fb);  // two variables in two groups
+        state.grids.registry.attachBatchGrid(0, "strata.asc");
+        state.grids.registry.attachBatchGrid(1, "dem.asc");
+        state.grids.registry.attachBatchGrid(2, "soil.asc");
+        InitGridProps(state.grids.GridProps);
     }
 
     RegressionSettings settings(bool mhw, bool msw, bool weighted)
@@ -76,7 +76,7 @@ struct RunCase {
         return runRegression(state, s);
     }
 
-    std::string log() { return test::readFile(tmp / state.log.fileName()); }
+    std::string log() { return test::readFile(tmp / state.session.log.fileName()); }
     int observationsOf(const std::string& name)
     {
         return readResultFigures(test::readLines(tmp / name)).N;
@@ -86,7 +86,7 @@ struct RunCase {
 TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
 {
     RunCase run;
-    run.state.SessionNumber = 3;
+    run.state.session.SessionNumber = 3;
     RegressionSettings s = run.settings(true, true, true);
     s.edits.missingCode.clear();
     s.edits.ColumnsAdded = true;
@@ -95,12 +95,12 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
     ASSERT_TRUE(out.completed);
     EXPECT_TRUE(out.orderCheckOffered);
     EXPECT_EQ(out.regressionsDone, 12);  // 2 strata x 2 MxW x 3 structures
-    EXPECT_EQ(run.state.milestone, Mijlpaal::na_uitvoeren);
+    EXPECT_EQ(run.state.session.milestone, Mijlpaal::na_uitvoeren);
     std::vector<std::string> structures;
     for (const ModelStructure& st : run.state.models.structures)
         structures.push_back(st.text());
     EXPECT_EQ(structures, (std::vector<std::string>{"g01h01", "g01h01-g02h02", "g02h02"}));
-    EXPECT_EQ(run.state.sampling.StrataCodes,
+    EXPECT_EQ(run.state.samples.StrataCodes,
               (std::vector<std::string>{"         1", "         2"}));
 
     const std::string expectedLog =
@@ -137,7 +137,7 @@ TEST(RunRegression, WholeRunLogsSettingsAndLeavesTheBestModels)
         "Below an overview of regression that were NOT done:\r\n";
     EXPECT_EQ(run.log(), expectedLog);
 
-    const WorkDir& dir = run.state.workDir;
+    const WorkDir& dir = run.state.session.workDir;
     EXPECT_TRUE(dir.list("*.dat").empty());
     EXPECT_FALSE(dir.fileExists("XY.txt"));
     EXPECT_TRUE(dir.fileExists("data.csv"));
@@ -202,7 +202,7 @@ TEST(RunRegression, TheModelSetHoldsTheFiguresAsPrinted)
                 }
             }
         }
-    EXPECT_EQ(run.state.workDir.list("*.out").size(), files);
+    EXPECT_EQ(run.state.session.workDir.list("*.out").size(), files);
     const PairModels& last = *models.pair("2", Mxw::MSW);
     std::string selectie;
     for (const std::string& line : last.selection.candidateLines)
@@ -282,7 +282,7 @@ TEST(RunRegression, AnEarlierRunsResultFileTakesNoPart)
     // Stratum 1 is not the last pair: its lines are the ones the set keeps.
     for (const std::string& line : pair.selection.candidateLines)
         EXPECT_EQ(line.find("g01h03"), std::string::npos);
-    EXPECT_TRUE(run.state.workDir.fileExists("1-MHW-g01h03-gew.out"));  // not this run's to remove
+    EXPECT_TRUE(run.state.session.workDir.fileExists("1-MHW-g01h03-gew.out"));  // not this run's to remove
 }
 
 TEST(RunRegression, AStratumOfManyRecordsFitsLikeAnyOther)
@@ -345,7 +345,7 @@ TEST(RunRegression, NoModelAtAllEndsWithTheReason)
         ASSERT_EQ(run.fb.messages.size(), 1u) << c.name;
         EXPECT_EQ(run.fb.messages[0], c.expected) << c.name;
         EXPECT_NE(run.log().find(c.expected + "\r\n"), std::string::npos) << c.name;
-        EXPECT_NE(run.state.milestone, Mijlpaal::na_uitvoeren) << c.name;
+        EXPECT_NE(run.state.session.milestone, Mijlpaal::na_uitvoeren) << c.name;
         EXPECT_EQ(run.fb.progressCalls.back().txt, "Idle") << c.name;
     }
 }
@@ -375,8 +375,8 @@ TEST(RunRegression, TooFewRecordsAreLoggedInListOrder)
         "No regression on 1-MHW-g02h02-ong.dat (too few datapoints).\r\n"
         "No regression on 1-MSW-g01h01-ong.dat (too few data points).\r\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
-    EXPECT_TRUE(run.state.workDir.list("*.out").empty());
-    EXPECT_TRUE(run.state.workDir.list("*.dat").empty());
+    EXPECT_TRUE(run.state.session.workDir.list("*.out").empty());
+    EXPECT_TRUE(run.state.session.workDir.list("*.dat").empty());
 }
 
 TEST(RunRegression, MissingValuesLeaveRecordsOutOnlyWhereUsed)
@@ -428,7 +428,7 @@ TEST(RunRegression, RefusesToStartWithoutItsColumns)
         EXPECT_EQ(run.fb.messages[0].rfind(c.start, 0), 0u) << run.fb.messages[0];
         const std::string log = run.log();
         EXPECT_EQ(log.substr(log.size() - 31), "***************************\r\n\r\n") << c.name;
-        EXPECT_TRUE(run.state.workDir.fileExists("temp.csv")) << c.name;
+        EXPECT_TRUE(run.state.session.workDir.fileExists("temp.csv")) << c.name;
     }
 }
 
@@ -438,7 +438,7 @@ TEST(RunRegression, MoreThanFiveHundredStrataWarnOnce)
     test::RecordingFeedback fb;
     AppState state(WorkDir(tmp.path()), fb);
     std::tm t{};
-    state.log.open(tmp.path(), t);
+    state.session.log.open(tmp.path(), t);
     test::writeGrid(tmp, "strata.asc", 501, 1, 0, 0, 1, "-9999",
                     [](int, int c) { return std::to_string(c); });
     test::writeGrid(tmp, "a.asc", 501, 1, 0, 0, 1, "-9999", [](int, int c) { return std::to_string(c % 5); });
@@ -446,9 +446,9 @@ TEST(RunRegression, MoreThanFiveHundredStrataWarnOnce)
     for (int c = 1; c <= 501; ++c)
         points.push_back({"p", c - 0.5, 0.5, "50", "1", "60", "1"});
     test::writePointFiles(tmp, points);
-    state.registry.startUp();
-    state.registry.attachBatchGrid(0, "strata.asc");
-    state.registry.attachBatchGrid(1, "a.asc");
+    state.grids.registry.startUp();
+    state.grids.registry.attachBatchGrid(0, "strata.asc");
+    state.grids.registry.attachBatchGrid(1, "a.asc");
     RegressionSettings s;
     s.mxwChecked = {true, false, false};
     const RegressionOutcome out = runRegression(state, s);
@@ -457,7 +457,7 @@ TEST(RunRegression, MoreThanFiveHundredStrataWarnOnce)
     EXPECT_FALSE(out.completed);
     EXPECT_EQ(fb.messages, (std::vector<std::string>{"Too many strata to make predictions",
                                                      std::string(kNoRegressionDone) + kTooFewEverywhere}));
-    const std::string log = test::readFile(tmp / state.log.fileName());
+    const std::string log = test::readFile(tmp / state.session.log.fileName());
     EXPECT_NE(log.find("Warning: Too many strata to make predictions\r\n501 Regressions are done."),
               std::string::npos);
     EXPECT_NE(log.find("No regression on 501-MHW-g01h01-ong.dat"), std::string::npos);

@@ -1,21 +1,21 @@
-#include "app/run_settings.h"
+#include "commands/run_settings.h"
 
 namespace tolvar {
 
-PerMxw<bool> acceptImport(AppState& state, const std::string& sourceFile, const PointColumns& columns)
+PerMxw<bool> acceptImport(Session& session, const std::string& sourceFile, const PointColumns& columns)
 {
-    state.pointDataSourceFile = sourceFile;
+    session.pointDataSourceFile = sourceFile;
     PerMxw<bool> offered{};
     for (Mxw m : kAllMxw) {
-        state.sdColumns[m] = columns[sdRole(m)];
+        session.sdColumns[m] = columns[sdRole(m)];
         offered[m] = columns[mxwRole(m)] >= 0;
     }
     return offered;
 }
 
-bool weightingOffered(const AppState& state, const PerMxw<bool>& mxwChecked)
+bool weightingOffered(const Session& session, const PerMxw<bool>& mxwChecked)
 {
-    return ReCheck(mxwChecked, state.sdColumns);
+    return ReCheck(mxwChecked, session.sdColumns);
 }
 
 RegressionSettings regressionSettings(const PerMxw<bool>& mxwChecked, bool weighted, const PointEditor& editor)
@@ -29,11 +29,11 @@ RegressionSettings regressionSettings(const PerMxw<bool>& mxwChecked, bool weigh
     return settings;
 }
 
-MappingSettings mappingSettings(const AppState& state, const PerSlot<std::string>& outputNames,
+MappingSettings mappingSettings(const ModelSet& models, const PerSlot<std::string>& outputNames,
                                 const MappingChoices& choices)
 {
     MappingSettings settings;
-    settings.mapped = state.models.regressed;
+    settings.mapped = models.regressed;
     settings.outputNames = outputNames;
     settings.orderCheck = choices.orderCheck;
     settings.residuals = choices.residuals;
