@@ -26,8 +26,8 @@ TfrmExit::TfrmExit(QWidget* parent) : QDialog(parent)
     rdgrpSAVEZIP->setObjectName(QStringLiteral("rdgrpSAVEZIP"));
     auto* column = new QVBoxLayout(rdgrpSAVEZIP);
     for (int i = 0; i < 3; ++i) {
-        items[at(i)] = new QRadioButton(QString::fromLatin1(kItems[i]), rdgrpSAVEZIP);
-        column->addWidget(items[at(i)]);
+        items[asIndex(i)] = new QRadioButton(QString::fromLatin1(kItems[i]), rdgrpSAVEZIP);
+        column->addWidget(items[asIndex(i)]);
     }
     items[0]->setChecked(true);
     root->addWidget(rdgrpSAVEZIP);
@@ -40,13 +40,13 @@ TfrmExit::TfrmExit(QWidget* parent) : QDialog(parent)
 
 void TfrmExit::setChoice(ArchiveChoice choice)
 {
-    items[at(static_cast<int>(choice))]->setChecked(true);
+    items[asIndex(static_cast<int>(choice))]->setChecked(true);
 }
 
 ArchiveChoice TfrmExit::choice() const
 {
     for (int i = 0; i < 3; ++i)
-        if (items[at(i)]->isChecked())
+        if (items[asIndex(i)]->isChecked())
             return static_cast<ArchiveChoice>(i);
     return ArchiveChoice::AllFiles;
 }

@@ -37,7 +37,7 @@ void TfrmMAIN::buildPredictTab()
         edit->setObjectName(QString::fromLatin1(kNameBoxes[i]));
         edit->setGeometry(62, 20 + 22 * i, kSettingsWidth - 72, 20);
         edit->setEnabled(false);
-        outputNames[at(i)] = edit;
+        outputNames[asIndex(i)] = edit;
     }
     rdgrpGRIDTYPE = new QGroupBox(QStringLiteral(" type of outputfile  (all MxW) "), mandatory);
     rdgrpGRIDTYPE->setObjectName(QStringLiteral("rdgrpGRIDTYPE"));
@@ -107,7 +107,7 @@ void TfrmMAIN::btbttnPredictClick()
 {
     PerSlot<std::string> names;
     for (int i = 0; i < kSlotCount; ++i)
-        names[at(i)] = ss(outputNames[at(i)]->text());
+        names[asIndex(i)] = ss(outputNames[asIndex(i)]->text());
     MappingChoices choices;
     choices.orderCheck = chckbxVOLGORDEGXG->isChecked();
     choices.residuals = chckbxRESIDU->isChecked();

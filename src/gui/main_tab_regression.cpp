@@ -67,7 +67,7 @@ void TfrmMAIN::buildRegressionTab()
         label->setObjectName(QStringLiteral("lbl%1").arg(g));
         label->setGeometry(kRadioLeft + 15 * (g - 1), 74, 15, 14);
         label->setAlignment(Qt::AlignCenter);
-        groupLabels[at(g)] = label;
+        groupLabels[asIndex(g)] = label;
     }
     for (int v = 1; v <= kMaxAuxVars; ++v) {
         const int top = kRowTop + 15 * v;
@@ -76,14 +76,14 @@ void TfrmMAIN::buildRegressionTab()
         button->setGeometry(10, top, 22, 15);
         hints_->set(button, QString::fromLatin1(kSlotHint));
         connect(button, &QPushButton::clicked, this, [this, v] { DrukKnopAHNPLUS(v); });
-        slotButtons[at(v)] = button;
+        slotButtons[asIndex(v)] = button;
 
         auto* label = new QLabel(tab);
         label->setObjectName(QStringLiteral("Label%1").arg(v));
         label->setGeometry(36, top, kRadioLeft - 40, 15);
-        slotLabels[at(v)] = label;
+        slotLabels[asIndex(v)] = label;
 
-        GroupChoice& choice = groupChoices[at(v)];
+        GroupChoice& choice = groupChoices[asIndex(v)];
         choice.box = new QWidget(tab);
         choice.box->setObjectName(QStringLiteral("rdgrp%1").arg(v));
         choice.box->setGeometry(kRadioLeft, top, 15 * kMaxGroups, 15);
@@ -95,7 +95,7 @@ void TfrmMAIN::buildRegressionTab()
             item->setStyleSheet(QStringLiteral("QRadioButton { spacing: 0px; }"));
             buttons->addButton(item, g);
             hints_->set(item, QString::fromLatin1(kGroupHint));
-            choice.items[at(g - 1)] = item;
+            choice.items[asIndex(g - 1)] = item;
         }
         connect(buttons, &QButtonGroup::idClicked, this, [this, v](int g) {
             state_->grids.registry.selectGroup(v, g);
@@ -173,17 +173,17 @@ void TfrmMAIN::showRegistry()
     label0->setText(qs(registry.labelCaption(0)));
     label0->setToolTip(qs(registry.HulpVarRecs[0].PFileName));
     for (int g = 1; g <= kMaxGroups; ++g)
-        groupLabels[at(g)]->setVisible(registry.groupLabelVisible[at(g)]);
+        groupLabels[asIndex(g)]->setVisible(registry.groupLabelVisible[asIndex(g)]);
     for (int v = 1; v <= kMaxAuxVars; ++v) {
-        const THulpvarRec& rec = registry.HulpVarRecs[at(v)];
-        slotButtons[at(v)]->setVisible(rec.buttonVisible);
-        slotLabels[at(v)]->setVisible(rec.labelVisible);
-        slotLabels[at(v)]->setText(qs(rec.labelCaption));
-        slotLabels[at(v)]->setToolTip(qs(rec.PFileName));
-        GroupChoice& choice = groupChoices[at(v)];
+        const THulpvarRec& rec = registry.HulpVarRecs[asIndex(v)];
+        slotButtons[asIndex(v)]->setVisible(rec.buttonVisible);
+        slotLabels[asIndex(v)]->setVisible(rec.labelVisible);
+        slotLabels[asIndex(v)]->setText(qs(rec.labelCaption));
+        slotLabels[asIndex(v)]->setToolTip(qs(rec.PFileName));
+        GroupChoice& choice = groupChoices[asIndex(v)];
         choice.box->setVisible(rec.radioVisible);
         for (int g = 1; g <= kMaxGroups; ++g) {
-            QRadioButton* item = choice.items[at(g - 1)];
+            QRadioButton* item = choice.items[asIndex(g - 1)];
             item->setVisible(g <= registry.radioItems);
             if (g - 1 == rec.groupItem)
                 item->setChecked(true);
@@ -198,8 +198,8 @@ void TfrmMAIN::setRegistryEnabled(bool on)
                                                       btbttnPLUSVAR, btbttnMINGROEP, btbttnPLUSGROEP})
         w->setEnabled(on);
     for (int v = 1; v <= kMaxAuxVars; ++v) {
-        slotButtons[at(v)]->setEnabled(on);
-        groupChoices[at(v)].box->setEnabled(on);
+        slotButtons[asIndex(v)]->setEnabled(on);
+        groupChoices[asIndex(v)].box->setEnabled(on);
     }
 }
 
@@ -295,8 +295,8 @@ void TfrmMAIN::btbttnFILESOKClick()
         return;
     }
     for (int i = 0; i < 6; ++i) {
-        outputNames[at(i)]->setText(qs(outcome.outputNames[at(i)].text));
-        outputNames[at(i)]->setEnabled(outcome.outputNames[at(i)].enabled);
+        outputNames[asIndex(i)]->setText(qs(outcome.outputNames[asIndex(i)].text));
+        outputNames[asIndex(i)]->setEnabled(outcome.outputNames[asIndex(i)].enabled);
     }
     voortgang(0, 100, QStringLiteral("Idle"));
     tbcntrlMAIN->setCurrentIndex(1);  // runs tbcntrlMAINChange

@@ -44,25 +44,25 @@ void TfrmMAIN::buildResultsTab()
         number->setObjectName(QStringLiteral("Label%1").arg(40 + g));
         number->setGeometry(126 + 15 * (g - 1), 76, 15, 13);
         number->setAlignment(Qt::AlignCenter);
-        groupNumberLabels[at(g)] = number;
+        groupNumberLabels[asIndex(g)] = number;
         if (g >= 10) {
             auto* tens = new QLabel(QStringLiteral("1"), tab);
             tens->setGeometry(126 + 15 * (g - 1), 64, 15, 13);
             tens->setAlignment(Qt::AlignCenter);
-            tensLabels[at(g)] = tens;
+            tensLabels[asIndex(g)] = tens;
         }
     }
     for (int v = 1; v <= kMaxAuxVars; ++v) {
         auto* row = new QLabel(tab);
         row->setObjectName(QStringLiteral("Label%1").arg(20 + v));
         row->setGeometry(36, 75 + 15 * v, 88, 15);
-        rowLabels[at(v)] = row;
+        rowLabels[asIndex(v)] = row;
         for (int g = 1; g <= kMaxGroups; ++g) {
             auto* box = new QCheckBox(tab);
             box->setObjectName(QStringLiteral("CheckBox%1").arg((v - 1) * 15 + g));
             box->setGeometry(110 + 15 * g, 75 + 15 * v, 15, 15);
             connect(box, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-            structureBoxes[at(v)][at(g)] = box;
+            structureBoxes[asIndex(v)][asIndex(g)] = box;
         }
     }
 
@@ -108,43 +108,43 @@ void TfrmMAIN::showStructureChecks()
 {
     const Registry& registry = state_->grids.registry;
     for (int v = 1; v <= kMaxAuxVars; ++v) {
-        rowLabels[at(v)]->setText(qs(registry.tabLabels.rowCaption[at(v)]));
-        rowLabels[at(v)]->setVisible(registry.tabLabels.rowVisible[at(v)]);
+        rowLabels[asIndex(v)]->setText(qs(registry.tabLabels.rowCaption[asIndex(v)]));
+        rowLabels[asIndex(v)]->setVisible(registry.tabLabels.rowVisible[asIndex(v)]);
         for (int g = 1; g <= kMaxGroups; ++g) {
-            QCheckBox* box = structureBoxes[at(v)][at(g)];
-            box->setVisible(registry.checks.visible[at(v)][at(g)]);
-            box->setChecked(registry.checks.checked[at(v)][at(g)]);
+            QCheckBox* box = structureBoxes[asIndex(v)][asIndex(g)];
+            box->setVisible(registry.checks.visible[asIndex(v)][asIndex(g)]);
+            box->setChecked(registry.checks.checked[asIndex(v)][asIndex(g)]);
         }
     }
     // The header follows the last group column.
     groupHeader_->setGeometry(130 + 15 * registry.GroupCount, 76, 40, 13);
     for (int g = 1; g <= kMaxGroups; ++g) {
-        groupNumberLabels[at(g)]->setVisible(registry.tabLabels.groupNumberVisible[at(g)]);
-        if (tensLabels[at(g)])
-            tensLabels[at(g)]->setVisible(registry.tabLabels.tensDigitVisible[at(g)]);
+        groupNumberLabels[asIndex(g)]->setVisible(registry.tabLabels.groupNumberVisible[asIndex(g)]);
+        if (tensLabels[asIndex(g)])
+            tensLabels[asIndex(g)]->setVisible(registry.tabLabels.tensDigitVisible[asIndex(g)]);
     }
 }
 
-void TfrmMAIN::readSelection()
+void TfrmMAIN::readResultsTab()
 {
-    selection_.stratumText = ss(cmbbxSTRATA->currentText());
-    selection_.mxw = ss(cmbbxGxG->currentText());
+    resultsTab_.stratumText = ss(cmbbxSTRATA->currentText());
+    resultsTab_.mxw = ss(cmbbxGxG->currentText());
     for (int v = 1; v <= kMaxAuxVars; ++v)
         for (int g = 1; g <= kMaxGroups; ++g)
-            selection_.ticked[at(v)][at(g)] = structureBoxes[at(v)][at(g)]->isChecked();
+            resultsTab_.ticked[asIndex(v)][asIndex(g)] = structureBoxes[asIndex(v)][asIndex(g)]->isChecked();
 }
 
 void TfrmMAIN::showTicks()
 {
     for (int v = 1; v <= kMaxAuxVars; ++v)
         for (int g = 1; g <= kMaxGroups; ++g)
-            structureBoxes[at(v)][at(g)]->setChecked(selection_.ticked[at(v)][at(g)]);
+            structureBoxes[asIndex(v)][asIndex(g)]->setChecked(resultsTab_.ticked[asIndex(v)][asIndex(g)]);
 }
 
 void TfrmMAIN::CheckBox1Click()
 {
-    readSelection();
-    if (clickStructure(selection_, state_->grids.registry.checks))
+    readResultsTab();
+    if (clickStructure(resultsTab_, state_->grids.registry.checks))
         blankDisplay();
     showTicks();
 }
@@ -161,15 +161,15 @@ void TfrmMAIN::vulboxen()
 
 ResultChoice TfrmMAIN::currentChoice()
 {
-    readSelection();
-    return resultChoice(selection_, state_->grids.registry, state_->models);
+    readResultsTab();
+    return resultChoice(resultsTab_, state_->grids.registry, state_->models);
 }
 
 void TfrmMAIN::showDisplay(const DisplayOutcome& outcome)
 {
     for (int r = 0; r < 21; ++r)
         for (int c = 0; c < 4; ++c)
-            strgrdFIT->setItem(r, c, new QTableWidgetItem(qs(outcome.table[at(r)][at(c)])));
+            strgrdFIT->setItem(r, c, new QTableWidgetItem(qs(outcome.table[asIndex(r)][asIndex(c)])));
     refreshPictures();
     if (!outcome.statusText.empty())
         sttsbrPROGRESS->showMessage(qs(outcome.statusText));
@@ -178,8 +178,8 @@ void TfrmMAIN::showDisplay(const DisplayOutcome& outcome)
 void TfrmMAIN::blankDisplay()
 {
     // "Reject" only ever acts on the best model on screen.
-    blankSelection(selection_);
-    btbttnVERWERP->setEnabled(selection_.rejectOffered());
+    blankResultsTab(resultsTab_);
+    btbttnVERWERP->setEnabled(resultsTab_.rejectOffered());
     DisplayOutcome blank;
     BLANKSTRGRDFIT(blank.table);
     blankimgFIT(*fitCanvas_);
@@ -200,18 +200,18 @@ void TfrmMAIN::showBest(const BestOutcome& best)
 {
     // The pair in the selectors (the mapping run shows every pair); the
     // picture is drawn already, so the selectors' blanking must not run.
-    showBestSelection(selection_, state_->grids.registry.checks, best);
+    showBestOnTab(resultsTab_, state_->grids.registry.checks, best);
     {
         const QSignalBlocker blockStrata(cmbbxSTRATA), blockMxw(cmbbxGxG);
         std::vector<std::string> strata;
         for (int i = 0; i < cmbbxSTRATA->count(); ++i)
             strata.push_back(ss(cmbbxSTRATA->itemText(i)));
-        if (const int item = stratumItem(strata, selection_.stratumText); item >= 0)
+        if (const int item = stratumItem(strata, resultsTab_.stratumText); item >= 0)
             cmbbxSTRATA->setCurrentIndex(item);
-        if (const int item = cmbbxGxG->findText(qs(selection_.mxw)); item >= 0)
+        if (const int item = cmbbxGxG->findText(qs(resultsTab_.mxw)); item >= 0)
             cmbbxGxG->setCurrentIndex(item);
     }
-    btbttnVERWERP->setEnabled(selection_.rejectOffered());
+    btbttnVERWERP->setEnabled(resultsTab_.rejectOffered());
     showTicks();
     showDisplay(best.display);
 }
@@ -219,8 +219,8 @@ void TfrmMAIN::showBest(const BestOutcome& best)
 void TfrmMAIN::btbttnVERWERPClick()
 {
     guarded([&] {
-        if (const std::optional<Mxw> mxw = parseMxw(selection_.mxw))
-            rejectBest(state_->session.workDir, state_->models, selection_.stratumText, *mxw, selection_.bestName,
+        if (const std::optional<Mxw> mxw = parseMxw(resultsTab_.mxw))
+            rejectBest(state_->session.workDir, state_->models, resultsTab_.stratumText, *mxw, resultsTab_.bestName,
                        state_->session.log);
     });
     blankDisplay();

@@ -266,8 +266,8 @@ void TfrmMAIN::setHelpContexts()
     for (const auto& [widget, context] : contexts)
         HelpViewer::setContext(widget, context);
     for (int v = 1; v <= kMaxAuxVars; ++v) {
-        HelpViewer::setContext(slotButtons[at(v)], 9);
-        HelpViewer::setContext(groupChoices[at(v)].box, 9);
+        HelpViewer::setContext(slotButtons[asIndex(v)], 9);
+        HelpViewer::setContext(groupChoices[asIndex(v)].box, 9);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "gui/gui_support.h"
 #include "pictures/qt_canvas.h"
 #include "presentation/result_display.h"
-#include "presentation/result_selection.h"
+#include "presentation/results_tab.h"
 
 #include <QMainWindow>
 #include <array>
@@ -183,7 +183,7 @@ private:
     void CheckBox1Click();
     void vulboxen();
     // The selectors and structure boxes into the selection, and its ticks back.
-    void readSelection();
+    void readResultsTab();
     void showTicks();
     ResultChoice currentChoice();
     void showDisplay(const DisplayOutcome& outcome);
@@ -216,7 +216,7 @@ private:
     TfrmMultiScatter* multiScatter_ = nullptr;
     TfrmVariograms* variograms_ = nullptr;
     // What the results tab has selected and the best model it shows.
-    ResultSelection selection_;
+    ResultsTabState resultsTab_;
     // Point data accepted by "Ready!" and not yet used up by a run, and the
     // MxW they offer.
     bool pointsReady_ = false;

@@ -155,7 +155,7 @@ TfrmBUISDATA::TfrmBUISDATA(Dialogs& dialogs, const WorkDir& workDir, QWidget* pa
     for (int i = 0; i < 7; ++i) {
         QAction* action = ppmnGRID->addAction(QString::fromLatin1(kMenuTexts[i]));
         action->setCheckable(i >= 4);
-        menuItems[at(i)] = action;
+        menuItems[asIndex(i)] = action;
         connect(action, &QAction::triggered, this, [this, i] { runMenu(i); });
     }
     connect(strgrdSTAMBUIS, &QWidget::customContextMenuRequested, this,
@@ -179,12 +179,12 @@ TfrmBUISDATA::TfrmBUISDATA(Dialogs& dialogs, const WorkDir& workDir, QWidget* pa
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         list->setMinimumWidth(120);
-        roleLists[at(role)] = list;
+        roleLists[asIndex(role)] = list;
         grid->addWidget(label, role + 1, 0);
         grid->addWidget(list, role + 1, 1);
         connect(list, &QComboBox::editTextChanged, this, [this, role](const QString& text) {
             if (!filling_)
-                editor_.roleTexts[at(role)] = ss(text);
+                editor_.roleTexts[asIndex(role)] = ss(text);
         });
     }
     roleLists[kSTRATA]->setToolTip(QString::fromLatin1(kStrataTip));
@@ -431,10 +431,10 @@ void TfrmBUISDATA::showLists()
     for (const std::string& item : editor_.listItems)
         items << qs(item);
     for (int role = 0; role < kPointRoleCount; ++role) {
-        QComboBox* list = roleLists[at(role)];
+        QComboBox* list = roleLists[asIndex(role)];
         list->clear();
         list->addItems(items);
-        list->setEditText(qs(editor_.roleTexts[at(role)]));
+        list->setEditText(qs(editor_.roleTexts[asIndex(role)]));
     }
     filling_ = false;
 }
@@ -522,8 +522,8 @@ void TfrmBUISDATA::btbttnEXITSTAMBUISClick()
         dialogs_.question(this, QString::fromLatin1(kApplyFirst).arg(edtMIS->text())))
         btbttnMISClick();
     for (int role = 0; role < kPointRoleCount; ++role)
-        editor_.roleTexts[at(role)] =
-            ss(roleLists[at(role)]->currentText());
+        editor_.roleTexts[asIndex(role)] =
+            ss(roleLists[asIndex(role)]->currentText());
     try {
         columns_ = editor_.ready(workDir_, feedback_);
     } catch (const IoError& e) {

@@ -72,8 +72,8 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     for (const auto& [role, title] : request.columns) {
         if (columnTitled(editor.data, title) < 0 && !title.empty())
             throw BatchFailure{"the point file has no column titled \"" + title + "\" (--column " +
-                               kPointRoleNames[at(role)] + "=" + title + ")"};
-        editor.roleTexts[at(role)] = title;
+                               kPointRoleNames[asIndex(role)] + "=" + title + ")"};
+        editor.roleTexts[asIndex(role)] = title;
     }
     if (request.missingCode) {
         editor.state.missingCode = *request.missingCode;
@@ -81,7 +81,7 @@ void prepareImport(const BatchRequest& request, const fs::path& workDir, PointEd
     }
     // The MxW that have a column; --mxw must not ask for others.
     for (Mxw m : kAllMxw) {
-        const std::string& text = editor.roleTexts[at(mxwRole(m))];
+        const std::string& text = editor.roleTexts[asIndex(mxwRole(m))];
         const bool has = columnTitled(editor.data, text) >= 0;
         const bool wanted = request.mxw ? (*request.mxw)[m] : has;
         if (wanted && !has)
@@ -152,9 +152,9 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
     } else {
         PerSlot<std::string> names;
         for (int i = 0; i < kSlotCount; ++i)
-            names[at(i)] = regression.outputNames[at(i)].text;
+            names[asIndex(i)] = regression.outputNames[asIndex(i)].text;
         for (const auto& [key, path] : request.outputs)
-            names[at(key)] = absoluteIn(workDir, path).string();
+            names[asIndex(key)] = absoluteIn(workDir, path).string();
         MappingChoices choices;
         choices.orderCheck = regression.orderCheckOffered && !request.noOrderCheck;
         choices.residuals = !request.noResiduals;
@@ -174,8 +174,8 @@ int runSession(const BatchRequest& request, const fs::path& workDir, BatchFeedba
             if (!mapping.noMaps)
                 for (Mxw m : kAllMxw)
                     if (mxw[m])
-                        out << "maps: " << mapping.outputNames[at(valueSlot(m))] << " "
-                            << mapping.outputNames[at(sdSlot(m))] << "\n";
+                        out << "maps: " << mapping.outputNames[asIndex(valueSlot(m))] << " "
+                            << mapping.outputNames[asIndex(sdSlot(m))] << "\n";
             if (!mapped.residualFile.empty())
                 out << "residuals: " << (workDir / mapped.residualFile).string() << "\n";
         }

@@ -21,7 +21,7 @@ void loadModels(AppState& state, const MappingSettings& settings, Canvas& fitCan
     const auto& strata = state.samples.StrataCodes;
     const int strataCount = static_cast<int>(strata.size());
     for (int i = 0; i < strataCount; ++i) {
-        const std::string stratum = toskim2(strata[at(i)]);
+        const std::string stratum = toskim2(strata[asIndex(i)]);
         for (Mxw m : kAllMxw) {
             if (!settings.mapped[m])
                 continue;
@@ -81,9 +81,9 @@ MappingOutcome runPrediction(AppState& state, const MappingSettings& settings, C
     if (!settings.noMaps)
         for (Mxw m : kAllMxw)
             if (settings.mapped[m]) {
-                outputs.openbestand(type, outputPath(dir, settings.outputNames[at(valueSlot(m))]),
+                outputs.openbestand(type, outputPath(dir, settings.outputNames[asIndex(valueSlot(m))]),
                                     mxwName(m), header);
-                outputs.openbestand(type, outputPath(dir, settings.outputNames[at(sdSlot(m))]),
+                outputs.openbestand(type, outputPath(dir, settings.outputNames[asIndex(sdSlot(m))]),
                                     sdName(m), header);
             }
     fb.statusText(kBusyMapping);

@@ -58,12 +58,12 @@ void writeSettings(AppState& state, const RegressionSettings& s, const PointColu
     for (Mxw m : kAllMxw)
         if (columns[mxwRole(m)] >= 0)
             state.session.ADDLOG(ind + "Title column " + mxwName(m) + "   : " +
-                         s.roleTexts[at(mxwRole(m))]);
+                         s.roleTexts[asIndex(mxwRole(m))]);
     for (Mxw m : kAllMxw) {
         if (columns[sdRole(m)] < 0)
             continue;
         const std::string sd = std::string("sd") + mxwName(m);
-        state.session.ADDLOG(ind + "Title column " + sd + " : " + s.roleTexts[at(sdRole(m))]);
+        state.session.ADDLOG(ind + "Title column " + sd + " : " + s.roleTexts[asIndex(sdRole(m))]);
         if (s.edits.sqrtEnabled[m] != s.edits.squareEnabled[m]) {
             if (s.edits.sqrtEnabled[m])
                 state.session.ADDLOG(ind + ">> " + sd + " replaced by its square.");
@@ -247,7 +247,7 @@ void PairRun::prepare()
         return c >= 0 && c < table.colCount() && table.column(c).isMissing(p);
     };
     for (int p = 0; p < table.NoXY; ++p) {
-        if (ctx_.stratumKey[at(p)] != stratum_)
+        if (ctx_.stratumKey[asIndex(p)] != stratum_)
             continue;
         if (missingAt(mxwCol_, p) || missingAt(ctx_.strataColumn, p) || missingAt(sdCol_, p))
             continue;
@@ -255,16 +255,16 @@ void PairRun::prepare()
         y_.push_back(cellValue(table.column(mxwCol_), p));
         s_.push_back(sdCol_ >= 0 ? cellValue(table.column(sdCol_), p) : CellValue{0.0, SampleKind::number});
     }
-    x_.assign(at(V_ + 1), {});
-    missingOf_.assign(at(V_ + 1), {});
+    x_.assign(asIndex(V_ + 1), {});
+    missingOf_.assign(asIndex(V_ + 1), {});
     for (int v = 1; v <= V_; ++v) {
         const int c = ctx_.strataColumn + v;
         for (std::size_t b = 0; b < base_.size(); ++b) {
             const CellValue cell = c < table.colCount() ? cellValue(table.column(c), base_[b])
                                                         : CellValue{0.0, SampleKind::number};
             if (cell.missing())
-                missingOf_[at(v)].push_back(static_cast<int>(b));
-            x_[at(v)].push_back(cell);
+                missingOf_[asIndex(v)].push_back(static_cast<int>(b));
+            x_[asIndex(v)].push_back(cell);
         }
     }
 
@@ -280,8 +280,8 @@ void PairRun::prepare()
         for (const StructureMember& member : job.structure->members()) {
             job.vars.push_back(member.variable);
             if (member.variable >= 1 && member.variable <= V_)
-                out.insert(out.end(), missingOf_[at(member.variable)].begin(),
-                           missingOf_[at(member.variable)].end());
+                out.insert(out.end(), missingOf_[asIndex(member.variable)].begin(),
+                           missingOf_[asIndex(member.variable)].end());
         }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -302,20 +302,20 @@ void PairRun::prepare()
                 set.positions.push_back(static_cast<int>(b));
             }
             // Which columns hold numbers on every record of the set.
-            set.plain.assign(at(V_ + 1), true);
+            set.plain.assign(asIndex(V_ + 1), true);
             for (int p : set.positions) {
-                set.plain[0] = set.plain[0] && y_[at(p)].number() && (sdCol_ < 0 || s_[at(p)].number());
+                set.plain[0] = set.plain[0] && y_[asIndex(p)].number() && (sdCol_ < 0 || s_[asIndex(p)].number());
                 for (int v = 1; v <= V_; ++v)
-                    set.plain[at(v)] = set.plain[at(v)] && x_[at(v)][at(p)].number();
+                    set.plain[asIndex(v)] = set.plain[asIndex(v)] && x_[asIndex(v)][asIndex(p)].number();
             }
             found = designOf.emplace(out, static_cast<int>(sets_.size())).first;
             sets_.push_back(std::move(set));
         }
         job.set = found->second;
-        RecordSet& set = sets_[at(job.set)];
+        RecordSet& set = sets_[asIndex(job.set)];
         bool plain = set.plain[0];
         for (int v : job.vars)
-            plain = plain && v >= 1 && v <= V_ && set.plain[at(v)];
+            plain = plain && v >= 1 && v <= V_ && set.plain[asIndex(v)];
         if (!plain)
             continue;
         if (set.design >= 0) {
@@ -324,13 +324,13 @@ void PairRun::prepare()
         }
         // The variables a structure on these records may use are those with a
         // value on every one of them; the others enter the design as zeros.
-        std::vector<std::vector<double>> x(at(V_ + 1));
+        std::vector<std::vector<double>> x(asIndex(V_ + 1));
         std::vector<double> y, s;
         for (int p : set.positions) {
-            y.push_back(y_[at(p)].value);
-            s.push_back(s_[at(p)].value);
+            y.push_back(y_[asIndex(p)].value);
+            s.push_back(s_[asIndex(p)].value);
             for (int v = 1; v <= V_; ++v)
-                x[at(v)].push_back(x_[at(v)][at(p)].number() ? x_[at(v)][at(p)].value : 0.0);
+                x[asIndex(v)].push_back(x_[asIndex(v)][asIndex(p)].number() ? x_[asIndex(v)][asIndex(p)].value : 0.0);
         }
         set.design = job.design = static_cast<int>(designs_.size());
         designs_.push_back(std::make_shared<const ReducedDesign>(std::move(x), std::move(y), s, weighted_));
@@ -340,14 +340,14 @@ void PairRun::prepare()
 std::vector<int> PairRun::rowsOf(const Job& job) const
 {
     std::vector<int> rows;
-    for (int p : sets_[at(job.set)].positions)
-        rows.push_back(base_[at(p)]);
+    for (int p : sets_[asIndex(job.set)].positions)
+        rows.push_back(base_[asIndex(p)]);
     return rows;
 }
 
 void PairRun::fit(Job& job) const
 {
-    job.fit = fitStructure(*designs_[at(job.design)], job.vars);
+    job.fit = fitStructure(*designs_[asIndex(job.design)], job.vars);
     if (job.fit.status != 0)
         return;
     // Selection decides on the figures as the result file prints them and
@@ -355,7 +355,7 @@ void PairRun::fit(Job& job) const
     job.names = variableNames(*job.structure, state_.grids.registry);
     std::vector<std::string> lines =
         resultHeaderLines(job.dataName, studyTitle(job.names, stratum_, mxw_, weighted_), job.names, mxwName(mxw_));
-    lines.push_back(observationsLine(designs_[at(job.design)]->observations()));
+    lines.push_back(observationsLine(designs_[asIndex(job.design)]->observations()));
     lines.push_back(residualErrorLine(job.fit.Vr));
     const ResultFigures f = readResultFigures(lines);
     job.figures = {job.fileName, job.structure->size(), f.p, f.N, f.s};
@@ -363,13 +363,13 @@ void PairRun::fit(Job& job) const
 
 FittedModel PairRun::model(const Job& job, std::string& text) const
 {
-    const std::shared_ptr<const ReducedDesign>& design = designs_[at(job.design)];
+    const std::shared_ptr<const ReducedDesign>& design = designs_[asIndex(job.design)];
     ResultContent content = structureResult(*design, job.vars, job.fit);
     content.studyName = studyTitle(job.names, stratum_, mxw_, weighted_);
     content.names = job.names;
     content.yName = mxwName(mxw_);
     const std::vector<std::string> head = resultHead(job.dataName, content);
-    text = resultText(head, content, sets_[at(job.set)].xy);
+    text = resultText(head, content, sets_[asIndex(job.set)].xy);
     return fittedModel(*job.structure, stratum_, mxw_, weighted_, design, job.fit, content.studyName, job.names,
                        head);
 }
@@ -446,7 +446,7 @@ void PairRun::run(long long& done, long long total, const Stage& progressText)
     // The coordinates of a record set serve every survivor on it.
     const std::vector<int> xyCols = coordinateColumns(ctx_);
     for (const Job* job : survivors) {
-        RecordSet& set = sets_[at(job->set)];
+        RecordSet& set = sets_[asIndex(job->set)];
         if (!set.xy.empty())
             continue;
         set.xy.push_back(cellsLine(ctx_.table, xyCols, 0));
@@ -522,11 +522,11 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
     dir.removeFile("temp.txt");
     outcome.sampled = true;
 
-    GroupMembers members(at(state.grids.registry.GroupCount + 1));
+    GroupMembers members(asIndex(state.grids.registry.GroupCount + 1));
     for (int v = 1; v <= state.grids.registry.AuxVarCount; ++v) {
         const int g = state.grids.registry.groupOf(v);
         if (g >= 1 && g <= state.grids.registry.GroupCount)
-            members[at(g)].push_back(v);
+            members[asIndex(g)].push_back(v);
     }
     state.models.structures = permutaties(dir, members);
     state.models.groupCount = state.grids.registry.GroupCount;
@@ -560,9 +560,9 @@ RegressionOutcome runRegression(AppState& state, const RegressionSettings& setti
         if (title.find_first_of("Yy") != std::string::npos && ctx.yColumns.size() < 10)
             ctx.yColumns.push_back(c);
     }
-    ctx.stratumKey.resize(at(sampling.NoXY));
+    ctx.stratumKey.resize(asIndex(sampling.NoXY));
     for (int p = 0; p < sampling.NoXY; ++p)
-        ctx.stratumKey[at(p)] = toskim2(sampling.column(ctx.strataColumn).text(p));
+        ctx.stratumKey[asIndex(p)] = toskim2(sampling.column(ctx.strataColumn).text(p));
 
     long long done = 0;
     for (const std::string& stratumText : strata) {

@@ -70,10 +70,10 @@ inline constexpr int parseSlot(std::string_view text)
 template <class T>
 struct PerMxw : std::array<T, 3> {
     using std::array<T, 3>::operator[];
-    constexpr T& operator[](Mxw m) { return std::array<T, 3>::operator[](at(index(m))); }
+    constexpr T& operator[](Mxw m) { return std::array<T, 3>::operator[](asIndex(index(m))); }
     constexpr const T& operator[](Mxw m) const
     {
-        return std::array<T, 3>::operator[](at(index(m)));
+        return std::array<T, 3>::operator[](asIndex(index(m)));
     }
 };
 

@@ -63,7 +63,7 @@ void appendFixed(std::string& out, double value, int width, int decimals)
             } else {
                 out.append(digits, static_cast<std::size_t>(count - decimals));
                 out += '.';
-                out.append(end - decimals, at(decimals));
+                out.append(end - decimals, asIndex(decimals));
             }
             return;
         }
@@ -78,14 +78,14 @@ void appendFixed(std::string& out, double value, int width, int decimals)
     const auto length = static_cast<int>(result.ptr - begin);
     if (width > length)
         out.append(static_cast<std::size_t>(width - length), ' ');
-    out.append(begin, at(length));
+    out.append(begin, asIndex(length));
 }
 
 std::string padLeft(std::string_view text, int width)
 {
     std::string out;
-    if (width > 0 && at(width) > text.size())
-        out.assign(at(width) - text.size(), ' ');
+    if (width > 0 && asIndex(width) > text.size())
+        out.assign(asIndex(width) - text.size(), ' ');
     out += text;
     return out;
 }
@@ -93,8 +93,8 @@ std::string padLeft(std::string_view text, int width)
 std::string padRight(std::string_view text, int width)
 {
     std::string out(text);
-    if (width > 0 && at(width) > text.size())
-        out.append(at(width) - text.size(), ' ');
+    if (width > 0 && asIndex(width) > text.size())
+        out.append(asIndex(width) - text.size(), ' ');
     return out;
 }
 

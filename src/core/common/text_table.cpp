@@ -9,22 +9,22 @@ namespace tolvar {
 
 const std::string& TextTable::cell(int col, int row) const
 {
-    return rows[at(row)][at(col)];
+    return rows[asIndex(row)][asIndex(col)];
 }
 
 std::string& TextTable::cell(int col, int row)
 {
-    return rows[at(row)][at(col)];
+    return rows[asIndex(row)][asIndex(col)];
 }
 
 const std::vector<std::string>& TextTable::row(int r) const
 {
-    return rows[at(r)];
+    return rows[asIndex(r)];
 }
 
 void TextTable::resize(int cols, int rowCount)
 {
-    rows.assign(at(rowCount), std::vector<std::string>(at(cols)));
+    rows.assign(asIndex(rowCount), std::vector<std::string>(asIndex(cols)));
 }
 
 void TextTable::appendColumn(const std::string& title)
@@ -35,7 +35,7 @@ void TextTable::appendColumn(const std::string& title)
 
 void TextTable::insertRow(int atRow)
 {
-    rows.insert(rows.begin() + atRow, std::vector<std::string>(at(colCount())));
+    rows.insert(rows.begin() + atRow, std::vector<std::string>(asIndex(colCount())));
 }
 
 void TextTable::removeRow(int atRow)
@@ -67,8 +67,8 @@ void readSemicolonTable(const std::filesystem::path& path, int freeColumns, Text
     table.resize(m + freeColumns, static_cast<int>(lines.size()));
     for (std::size_t p = 0; p < lines.size(); ++p) {
         const std::vector<std::string> fields = splitFields(lines[p], ';');
-        for (int k = 0; k < m && at(k) < fields.size(); ++k)
-            table.cell(k + freeColumns, static_cast<int>(p)) = fields[at(k)];
+        for (int k = 0; k < m && asIndex(k) < fields.size(); ++k)
+            table.cell(k + freeColumns, static_cast<int>(p)) = fields[asIndex(k)];
     }
 }
 

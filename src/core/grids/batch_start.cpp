@@ -32,13 +32,13 @@ BatchStart readBatchStart(const std::filesystem::path& file)
     BatchStart start;
     const int n = numberAt(0, 1, kMaxAuxVars, "number of auxiliary variables");
     start.groupCount = numberAt(1, 1, n, "number of groups");
-    if (lines.size() < at(3 + 2 * n))
+    if (lines.size() < asIndex(3 + 2 * n))
         throw IoError(name, "the file holds fewer than the " + std::to_string(3 + 2 * n) +
                                 " lines its counts ask for");
     start.strataGrid = lines[2];
     for (int i = 1; i <= n; ++i)
-        start.variables.push_back({lines[at(1 + 2 * i)],
-                                   numberAt(at(2 + 2 * i), 1, start.groupCount, "group of a variable")});
+        start.variables.push_back({lines[asIndex(1 + 2 * i)],
+                                   numberAt(asIndex(2 + 2 * i), 1, start.groupCount, "group of a variable")});
     return start;
 }
 
@@ -67,7 +67,7 @@ void kikstart(const std::filesystem::path& file, Registry& registry)
     registry.GroupCount = start.groupCount;
     registry.attachBatchGrid(0, start.strataGrid);
     for (int i = 1; i <= n; ++i) {
-        const BatchStart::Variable& v = start.variables[at(i - 1)];
+        const BatchStart::Variable& v = start.variables[asIndex(i - 1)];
         registry.selectGroup(i, v.group);
         registry.attachBatchGrid(i, v.path);
     }

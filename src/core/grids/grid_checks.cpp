@@ -152,20 +152,20 @@ bool VulPropGrid(const WorkDir& dir, const std::string& name, TGridFileType kind
 {
     if (kind == TGridFileType::asciigrid) {
         const GridHeader h = readGridHeaderFile(dir.resolve(name));
-        props[at(index)] = {1.0,         static_cast<double>(h.ncols), static_cast<double>(h.nrows),
+        props[asIndex(index)] = {1.0,         static_cast<double>(h.ncols), static_cast<double>(h.nrows),
                             h.xllcorner, h.yllcorner,                  h.cellsize,
                             h.nodata};
         return true;
     }
     std::string errors;
-    GridPropsRow row = props[at(index)];
+    GridPropsRow row = props[asIndex(index)];
     bool ok = false;
     if (library && library->usable())
         ok = readLibraryProps(library->fn, name, libraryPath(dir, name), row, errors);
     else
         errors = name + kLibraryUnavailable + kCrLf;
     if (ok) {
-        props[at(index)] = row;
+        props[asIndex(index)] = row;
         return true;
     }
     feedback.message(std::string("Fout:\r\n\r\n") + errors + kCrLf + kCannotSetProperties);
@@ -180,12 +180,12 @@ void VulRegDim(const Registry& registry, GroupMembershipTable& membership, std::
         bool any = false;
         for (int v = 1; v <= n; ++v) {
             const bool member = registry.groupOf(v) == g;
-            membership[at(g)][at(v)] = member ? 1 : 0;
+            membership[asIndex(g)][asIndex(v)] = member ? 1 : 0;
             any = any || member;
         }
         if (!any) {
             for (int v = 1; v <= n; ++v)
-                membership[at(g)][at(v)] = -1;
+                membership[asIndex(g)][asIndex(v)] = -1;
             foutmelding += "Group " + std::to_string(g) + " is not selected." + kCrLf;
         }
     }
@@ -194,8 +194,8 @@ void VulRegDim(const Registry& registry, GroupMembershipTable& membership, std::
     for (int g = 1; g <= registry.GroupCount; ++g) {
         int count = 0;
         for (int v = 1; v <= n; ++v)
-            count += membership[at(g)][at(v)] == 1;
-        membership[at(g)][0] = count;
+            count += membership[asIndex(g)][asIndex(v)] == 1;
+        membership[asIndex(g)][0] = count;
     }
 }
 
@@ -205,8 +205,8 @@ bool checkGrids(const WorkDir& dir, const Registry& registry, GridPropsTable& pr
     bool allGridsPresent = true;
     std::string errors;
     for (int r = 0; r <= registry.AuxVarCount; ++r) {
-        TGridFileType kind = registry.HulpVarRecs[at(r)].kind;
-        const std::string& name = registry.HulpVarRecs[at(r)].PFileName;
+        TGridFileType kind = registry.HulpVarRecs[asIndex(r)].kind;
+        const std::string& name = registry.HulpVarRecs[asIndex(r)].PFileName;
         // A library grid that is there needs the library for every later step.
         if (library && kind == TGridFileType::avgrid && onDisk(libraryPath(dir, name)))
             library->need(dir, feedback);
@@ -222,7 +222,7 @@ bool checkGrids(const WorkDir& dir, const Registry& registry, GridPropsTable& pr
     errors.clear();
     for (int r = 1; r <= registry.AuxVarCount; ++r)
         for (const Difference& d : kDifferences)
-            if (props[at(r)][at(d.prop)] != props[0][at(d.prop)])
+            if (props[asIndex(r)][asIndex(d.prop)] != props[0][asIndex(d.prop)])
                 errors += registry.labelCaption(r) + d.text + registry.labelCaption(0) + kCrLf;
     if (!errors.empty()) {
         feedback.message("Fouten:\r\n\r\n" + errors + kCrLf + kCorrectAndCheckAgain);

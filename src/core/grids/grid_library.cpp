@@ -236,13 +236,13 @@ std::u16string gridName16(const std::string& name)
     for (std::size_t i = 0; i < name.size() && valid;) {
         const auto c = static_cast<unsigned char>(name[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + at(extra) >= name.size()) {
+        if (extra < 0 || i + asIndex(extra) >= name.size()) {
             valid = false;
             break;
         }
         char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
         for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(name[i + at(k)]);
+            const auto d = static_cast<unsigned char>(name[i + asIndex(k)]);
             if ((d >> 6) != 2) {
                 valid = false;
                 break;
@@ -258,7 +258,7 @@ std::u16string gridName16(const std::string& name)
         } else {
             out += static_cast<char16_t>(code);
         }
-        i += at(extra) + 1;
+        i += asIndex(extra) + 1;
     }
     if (valid)
         return out;

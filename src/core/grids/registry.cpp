@@ -109,7 +109,7 @@ Registry::Registry()
 void Registry::InitHulpVarRec()
 {
     for (int i = 0; i <= kMaxAuxVars; ++i) {
-        THulpvarRec& rec = HulpVarRecs[at(i)];
+        THulpvarRec& rec = HulpVarRecs[asIndex(i)];
         rec.PFileName = initialFileName(i);
         rec.kind = gridKindOf(rec.PFileName);
         rec.labelCaption = initialLabelCaption(i);
@@ -131,7 +131,7 @@ void Registry::startUp()
 
 void Registry::selectGroup(int slot, int group)
 {
-    HulpVarRecs[at(slot)].groupItem = group - 1;
+    HulpVarRecs[asIndex(slot)].groupItem = group - 1;
 }
 
 void Registry::addVariable(Feedback& feedback)
@@ -195,7 +195,7 @@ void Registry::vernieuwstructuur()
 
     if (radioItems != g)
         for (int j = 1; j <= kMaxGroups; ++j)
-            groupLabelVisible[at(j)] = j <= g;
+            groupLabelVisible[asIndex(j)] = j <= g;
 
     if (radioItems > g) {
         while (radioItems > g) {
@@ -209,31 +209,31 @@ void Registry::vernieuwstructuur()
     }
 
     if (lastChange == LastChange::VariableRemoved && n + 1 <= kMaxAuxVars)
-        HulpVarRecs[at(n + 1)].labelCaption = "grid aux.variabele" + std::to_string(n + 1);
+        HulpVarRecs[asIndex(n + 1)].labelCaption = "grid aux.variabele" + std::to_string(n + 1);
     else if (lastChange == LastChange::VariableAdded)
-        HulpVarRecs[at(n)].labelCaption = "grid aux.variabele" + std::to_string(n);
+        HulpVarRecs[asIndex(n)].labelCaption = "grid aux.variabele" + std::to_string(n);
 
     for (int i = 1; i <= kMaxAuxVars; ++i) {
         const bool visible = i <= n;
         for (int j = 1; j <= kMaxGroups; ++j)
-            checks.visible[at(i)][at(j)] = visible && j <= g;
-        THulpvarRec& rec = HulpVarRecs[at(i)];
+            checks.visible[asIndex(i)][asIndex(j)] = visible && j <= g;
+        THulpvarRec& rec = HulpVarRecs[asIndex(i)];
         rec.radioVisible = visible;
         rec.labelVisible = visible;
         rec.buttonVisible = visible;
     }
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= g; ++j)
-            checks.checked[at(i)][at(j)] = HulpVarRecs[at(i)].groupItem == j - 1;
+            checks.checked[asIndex(i)][asIndex(j)] = HulpVarRecs[asIndex(i)].groupItem == j - 1;
     checks.state = checks.checked;
 
     for (int i = 1; i <= kMaxAuxVars; ++i) {
-        tabLabels.rowCaption[at(i)] = HulpVarRecs[at(i)].labelCaption;
-        tabLabels.rowVisible[at(i)] = HulpVarRecs[at(i)].labelVisible;
+        tabLabels.rowCaption[asIndex(i)] = HulpVarRecs[asIndex(i)].labelCaption;
+        tabLabels.rowVisible[asIndex(i)] = HulpVarRecs[asIndex(i)].labelVisible;
     }
     for (int j = 1; j <= kMaxGroups; ++j) {
-        tabLabels.groupNumberVisible[at(j)] = j <= g;
-        tabLabels.tensDigitVisible[at(j)] = j >= 10 && j <= g;
+        tabLabels.groupNumberVisible[asIndex(j)] = j <= g;
+        tabLabels.tensDigitVisible[asIndex(j)] = j >= 10 && j <= g;
     }
 }
 
@@ -243,7 +243,7 @@ void Registry::attachChosenGrid(int slot, const std::string& path, GridFileChoic
     const bool esri = fileType == GridFileChoice::EsriGrid;
     const bool library = esri || fileType == GridFileChoice::Raster;
     const std::string name = esri ? LastGridDir : path;
-    THulpvarRec& rec = HulpVarRecs[at(slot)];
+    THulpvarRec& rec = HulpVarRecs[asIndex(slot)];
     rec.PFileName = name;
     rec.kind = library ? TGridFileType::avgrid : TGridFileType::asciigrid;
     rec.labelCaption = toLowerAscii(displayPath(name));
@@ -254,7 +254,7 @@ void Registry::attachChosenGrid(int slot, const std::string& path, GridFileChoic
 void Registry::attachBatchGrid(int slot, const std::string& path)
 {
     LastGridDir = path;
-    THulpvarRec& rec = HulpVarRecs[at(slot)];
+    THulpvarRec& rec = HulpVarRecs[asIndex(slot)];
     rec.PFileName = path;
     rec.kind = batchGridKind(path);
     rec.labelCaption = displayPath(path);
@@ -280,7 +280,7 @@ void Registry::UpdateDlgHulpVar(GridFileChoice fileType)
 bool Registry::anyLibraryGrid() const
 {
     for (int i = 0; i <= AuxVarCount; ++i)
-        if (HulpVarRecs[at(i)].kind == TGridFileType::avgrid)
+        if (HulpVarRecs[asIndex(i)].kind == TGridFileType::avgrid)
             return true;
     return false;
 }
@@ -291,7 +291,7 @@ std::array<OutputName, 6> defaultOutputNames(const std::string& dir,
     const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
     std::array<OutputName, 6> out;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        OutputName& name = out[at(slot)];
+        OutputName& name = out[asIndex(slot)];
         if (mxwChecked[slot / 2]) {
             name.text = (dir.empty() ? std::string() : dir + sep) + slotName(slot) + "_R.asc";
             name.enabled = true;

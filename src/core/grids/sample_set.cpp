@@ -18,9 +18,9 @@ SampleKind sampleKind(const std::string& text, double& number)
 
 void SampleColumn::reserve(int points)
 {
-    texts_.reserve(at(points));
-    numbers_.reserve(at(points));
-    kinds_.reserve(at(points));
+    texts_.reserve(asIndex(points));
+    numbers_.reserve(asIndex(points));
+    kinds_.reserve(asIndex(points));
 }
 
 void SampleColumn::push(std::string text)

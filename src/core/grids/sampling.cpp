@@ -77,7 +77,7 @@ int SORTXY(const WorkDir& dir, const PointColumns& columns, double xll, double y
             }
         }
         if (p > 0) {
-            e.rest = joinedLine(table.rows[at(p)], 1);
+            e.rest = joinedLine(table.rows[asIndex(p)], 1);
             entries.push_back(std::move(e));
         }
     }
@@ -105,7 +105,7 @@ int SORTXY(const WorkDir& dir, const PointColumns& columns, double xll, double y
         SampleColumn column(table.cell(c, 0));
         column.reserve(static_cast<int>(entries.size()));
         for (Entry& e : entries)
-            column.push(std::move(table.rows[at(e.row)][at(c)]));
+            column.push(std::move(table.rows[asIndex(e.row)][asIndex(c)]));
         set.columns.push_back(std::move(column));
     }
     set.NoXY = static_cast<int>(entries.size());
@@ -262,7 +262,7 @@ SampleColumn sampleLibraryGrid(const WorkDir& dir, const std::string& title, con
                                const std::vector<double>& ys, Feedback& feedback)
 {
     std::string errors;
-    std::vector<double> z(at(points), MissingValueCode);
+    std::vector<double> z(asIndex(points), MissingValueCode);
     int cellType = 2;
     bool closed = true;
     if (!library || !library->usable()) {
@@ -273,12 +273,12 @@ SampleColumn sampleLibraryGrid(const WorkDir& dir, const std::string& title, con
             cellType = sampler.cellType();
             std::vector<std::string> seen;
             for (int p = 0; p < points; ++p) {
-                if (!onGrid[at(p)])
+                if (!onGrid[asIndex(p)])
                     continue;
                 std::string line;
                 double value = MissingValueCode;
-                if (sampler.lookup(xs[at(p)], ys[at(p)], value, line)) {
-                    z[at(p)] = isMissingSample(value, nodata) ? MissingValueCode : value;
+                if (sampler.lookup(xs[asIndex(p)], ys[asIndex(p)], value, line)) {
+                    z[asIndex(p)] = isMissingSample(value, nodata) ? MissingValueCode : value;
                 } else if (std::find(seen.begin(), seen.end(), line) == seen.end()) {
                     seen.push_back(line);
                     errors += line;
@@ -290,7 +290,7 @@ SampleColumn sampleLibraryGrid(const WorkDir& dir, const std::string& title, con
     SampleColumn column(title);
     column.reserve(points);
     for (int p = 0; p < points; ++p)
-        column.push(sampledText(z[at(p)], cellType));
+        column.push(sampledText(z[asIndex(p)], cellType));
     if (!errors.empty())
         feedback.message(kReadError + errors);
     if (!closed)
@@ -306,7 +306,7 @@ SampleColumn sampleAsciiGrid(const WorkDir& dir, const std::string& title, const
     SampleColumn column(title);
     column.reserve(points);
     for (int p = 0; p < points; ++p)
-        column.push(sampledText(onGrid[at(p)] ? sampler.lookup(xs[at(p)], ys[at(p)]) : MissingValueCode,
+        column.push(sampledText(onGrid[asIndex(p)] ? sampler.lookup(xs[asIndex(p)], ys[asIndex(p)]) : MissingValueCode,
                                 sampler.cellType()));
     return column;
 }
@@ -338,8 +338,8 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
     // Where every point lies on the strata grid; points off the grid, or
     // without coordinates, are sampled as missing.
     const GridHeader strata = headerOf(props[0]);
-    std::vector<char> onGrid(at(points), 0);
-    std::vector<double> xs(at(points)), ys(at(points));
+    std::vector<char> onGrid(asIndex(points), 0);
+    std::vector<double> xs(asIndex(points)), ys(asIndex(points));
     for (int p = 0; p < points && set.colCount() >= 2; ++p) {
         if (!set.column(0).isNumber(p) || !set.column(1).isNumber(p))
             continue;
@@ -347,21 +347,21 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
         const double cs = strata.cellsize;
         const double col = roundHalfEven((x - strata.xllcorner + cs / 2) / cs);
         const double row = roundHalfEven((cs / 2 + strata.yllcorner - y) / cs + static_cast<double>(strata.nrows));
-        onGrid[at(p)] = col >= 1 && col <= static_cast<double>(strata.ncols) && row >= 1 &&
+        onGrid[asIndex(p)] = col >= 1 && col <= static_cast<double>(strata.ncols) && row >= 1 &&
                         row <= static_cast<double>(strata.nrows);
-        xs[at(p)] = x;
-        ys[at(p)] = y;
+        xs[asIndex(p)] = x;
+        ys[asIndex(p)] = y;
     }
 
     for (int r = 0; r <= registry.AuxVarCount; ++r) {
         feedback.progress(r, registry.AuxVarCount, Stage::titled(kSearching));
         const std::string& title = registry.labelCaption(r);
-        const std::string& name = registry.HulpVarRecs[at(r)].PFileName;
+        const std::string& name = registry.HulpVarRecs[asIndex(r)].PFileName;
         SampleColumn column =
-            props[at(r)][kKind] == 0.0
-                ? sampleLibraryGrid(dir, title, name, props[at(r)][kNodata], library, points, onGrid, xs, ys,
+            props[asIndex(r)][kKind] == 0.0
+                ? sampleLibraryGrid(dir, title, name, props[asIndex(r)][kNodata], library, points, onGrid, xs, ys,
                                     feedback)
-                : sampleAsciiGrid(dir, title, name, headerOf(props[at(r)]), points, onGrid, xs, ys);
+                : sampleAsciiGrid(dir, title, name, headerOf(props[asIndex(r)]), points, onGrid, xs, ys);
         if (r == 0)
             for (int p = 0; p < points; ++p)
                 if (!column.isMissing(p))

@@ -92,14 +92,14 @@ RegressionKriging::RegressionKriging(Session& state, const SampleSet& samples, c
         k.kriging = std::make_unique<OrdinaryKriging>(k.points, *k.fit.model, settings.neighbours);
         for (int j = 0; j < 2; ++j) {
             const int key = valueSlot(m) + j;
-            paths_[at(key)] = krigedMapPath(state.workDir, outputNames[at(valueSlot(m))], key);
-            files_[at(key)] = openForWriting(paths_[at(key)]);
-            GridWriter(files_[at(key)]).writeHeader(header);
-            checkWritten(files_[at(key)], paths_[at(key)]);
+            paths_[asIndex(key)] = krigedMapPath(state.workDir, outputNames[asIndex(valueSlot(m))], key);
+            files_[asIndex(key)] = openForWriting(paths_[asIndex(key)]);
+            GridWriter(files_[asIndex(key)]).writeHeader(header);
+            checkWritten(files_[asIndex(key)], paths_[asIndex(key)]);
         }
         state.ADDLOG(name + ": kriged with nugget + " + k.fit.model->shapeName() + ", the nearest " +
-                     std::to_string(settings.neighbours) + " points, into <" + paths_[at(valueSlot(m))].string() +
-                     "> and <" + paths_[at(sdSlot(m))].string() + ">");
+                     std::to_string(settings.neighbours) + " points, into <" + paths_[asIndex(valueSlot(m))].string() +
+                     "> and <" + paths_[asIndex(sdSlot(m))].string() + ">");
         kriged_[m].emplace(std::move(k));
     }
 }
@@ -177,7 +177,7 @@ void RegressionKriging::flushBand()
             continue;
         for (int j = 0; j < 2; ++j) {
             const std::vector<double>& grid = j == 0 ? finals[m] : errors[m];
-            std::ofstream& out = files_[at(valueSlot(m) + j)];
+            std::ofstream& out = files_[asIndex(valueSlot(m) + j)];
             GridWriter writer(out);
             for (long long r = 0; r < rowsInBand_; ++r) {
                 for (long long c = 0; c < header_.ncols; ++c) {
@@ -187,7 +187,7 @@ void RegressionKriging::flushBand()
                 }
                 writer.endRow();
             }
-            checkWritten(out, paths_[at(valueSlot(m) + j)]);
+            checkWritten(out, paths_[asIndex(valueSlot(m) + j)]);
         }
     }
     for (Mxw m : kAllMxw) {
@@ -242,7 +242,7 @@ std::string krigeResiduals(Session& session, GridSetup& grids, const SampleSet& 
     raw.sdInMxwUnits = false;
     const long long nrows = header.nrows, ncols = header.ncols;
     const int n = grids.registry.AuxVarCount;
-    const std::size_t slots = at(n + 1);
+    const std::size_t slots = asIndex(n + 1);
     CellPredictor predictor(grids, samples, tables, raw, header.nodata);
     InputStreams inputs;
     inputs.openlees(session.workDir, grids.registry, grids.GridProps, &grids.gridLibrary);

@@ -16,9 +16,9 @@ std::string InputStreams::refusal(const Registry& registry, const GridPropsTable
 {
     std::string text;
     for (int i = 0; i <= registry.AuxVarCount; ++i) {
-        if (props[at(i)][kKind] != 0.0)
+        if (props[asIndex(i)][kKind] != 0.0)
             continue;
-        const std::string& name = registry.HulpVarRecs[at(i)].PFileName;
+        const std::string& name = registry.HulpVarRecs[asIndex(i)].PFileName;
         if (!library.usable())
             text += name + kLibraryUnavailable + "\r\n";
         else if (!library.rowsReadable())
@@ -34,9 +34,9 @@ void InputStreams::openlees(const WorkDir& dir, const Registry& registry, const 
     const GridPropsRow& strata = props[0];
     const int ncols = static_cast<int>(strata[kNcols]);
     for (int i = 0; i <= registry.AuxVarCount; ++i) {
-        const std::string& name = registry.HulpVarRecs[at(i)].PFileName;
-        if (props[at(i)][kKind] != 0.0) {
-            streams_[at(i)] = std::make_unique<AsciiRowSource>(dir.resolve(name));
+        const std::string& name = registry.HulpVarRecs[asIndex(i)].PFileName;
+        if (props[asIndex(i)][kKind] != 0.0) {
+            streams_[asIndex(i)] = std::make_unique<AsciiRowSource>(dir.resolve(name));
             continue;
         }
         if (!library || !library->rowsReadable())
@@ -51,14 +51,14 @@ void InputStreams::openlees(const WorkDir& dir, const Registry& registry, const 
                 throw IoError(name, "no access with AccessWindowSet");
             windowOwner_ = library;
         }
-        streams_[at(i)] =
+        streams_[asIndex(i)] =
             std::make_unique<LibraryRowSource>(library->fn, name, libraryPath(dir, name), ncols);
     }
 }
 
 double InputStreams::leeswaarde(int ahnplus)
 {
-    CellRowSource* s = streams_[at(ahnplus)].get();
+    CellRowSource* s = streams_[asIndex(ahnplus)].get();
     if (!s)
         throw IoError("", "grid slot " + std::to_string(ahnplus) + " cannot be read cell by cell");
     return s->next();
@@ -66,7 +66,7 @@ double InputStreams::leeswaarde(int ahnplus)
 
 void InputStreams::leesregel(int ahnplus)
 {
-    if (CellRowSource* s = streams_[at(ahnplus)].get())
+    if (CellRowSource* s = streams_[asIndex(ahnplus)].get())
         s->nextRow();
 }
 
@@ -111,7 +111,7 @@ void OutputStreams::openbestand(TGridFileType type, const std::filesystem::path&
     s->file = openForWriting(filename);
     GridWriter(s->file).writeHeader(header);
     checkWritten(s->file, filename);
-    streams_[at(key)] = std::move(s);
+    streams_[asIndex(key)] = std::move(s);
 }
 
 void OutputStreams::schrijfwaarde(TGridFileType type, const std::string& gxg, std::string_view predstr)
@@ -121,9 +121,9 @@ void OutputStreams::schrijfwaarde(TGridFileType type, const std::string& gxg, st
 
 void OutputStreams::schrijfwaarde(TGridFileType type, int key, std::string_view predstr)
 {
-    if (type != TGridFileType::asciigrid || key < 0 || key >= 6 || !streams_[at(key)])
+    if (type != TGridFileType::asciigrid || key < 0 || key >= 6 || !streams_[asIndex(key)])
         return;
-    std::string& row = streams_[at(key)]->pending;
+    std::string& row = streams_[asIndex(key)]->pending;
     row.append(predstr);
     row += ' ';
 }
@@ -137,9 +137,9 @@ void OutputStreams::flushRow(Stream& s)
 void OutputStreams::schrijfregel(const std::string& gxg)
 {
     const int key = keyIndex(gxg);
-    if (key < 0 || !streams_[at(key)])
+    if (key < 0 || !streams_[asIndex(key)])
         return;
-    Stream& s = *streams_[at(key)];
+    Stream& s = *streams_[asIndex(key)];
     s.pending += kLineEnd;
     flushRow(s);
     checkWritten(s.file, s.path);
@@ -148,14 +148,14 @@ void OutputStreams::schrijfregel(const std::string& gxg)
 void OutputStreams::sluitbestand(TGridFileType type, const std::string& gxg)
 {
     const int key = keyIndex(gxg);
-    if (type != TGridFileType::asciigrid || key < 0 || !streams_[at(key)])
+    if (type != TGridFileType::asciigrid || key < 0 || !streams_[asIndex(key)])
         return;
-    Stream& s = *streams_[at(key)];
+    Stream& s = *streams_[asIndex(key)];
     flushRow(s);
     s.file.flush();
     checkWritten(s.file, s.path);
     s.file.close();
-    streams_[at(key)].reset();
+    streams_[asIndex(key)].reset();
 }
 
 }  // namespace tolvar

@@ -39,16 +39,16 @@ Prediction predict(const Tmodel& model, const std::array<double, 16>& aux,
     p.z[1] = 1.0;
     int k = 0;
     for (int g = 1; g <= 15; ++g) {
-        const int variable = model.WelkeAhnplus[at(g)];
+        const int variable = model.WelkeAhnplus[asIndex(g)];
         if (variable < 1 || variable > 15)
             continue;
         ++k;
-        if (missing[at(variable)])
+        if (missing[asIndex(variable)])
             return p;
-        const double v = aux[at(variable)];
+        const double v = aux[asIndex(variable)];
         if (k <= 15)
-            p.value += model.Coef[at(k)] * v;
-        p.z[at(k + 1)] = v;
+            p.value += model.Coef[asIndex(k)] * v;
+        p.z[asIndex(k + 1)] = v;
     }
     p.ok = true;
     return p;
@@ -68,7 +68,7 @@ bool makeOutputFolders(const WorkDir& dir, const MappingSettings& settings, Feed
             continue;
         for (int k = 0; k < 2; ++k) {
             std::string directory;
-            if (!ensureDirectory(dir, settings.outputNames[at(valueSlot(m) + k)], directory)) {
+            if (!ensureDirectory(dir, settings.outputNames[asIndex(valueSlot(m) + k)], directory)) {
                 fb.message(m == Mxw::MHW && k == 0 ? "Kan " + directory + " niet aanmaken!"
                                             : "Cannot create " + directory + "!");
                 return false;
@@ -98,7 +98,7 @@ public:
                               continue;
                           for (const int key : {valueKey(m), sdKey(m)}) {
                               const int decimals = key == sdKey(m) && settings.sdInMxwUnits ? 1 : 0;
-                              for (double v : row->values[at(key)]) {
+                              for (double v : row->values[asIndex(key)]) {
                                   text.clear();
                                   appendFixed(text, v, 5, decimals);
                                   outputs.schrijfwaarde(type, key, text);
@@ -156,7 +156,7 @@ long long writeMaps(Session& session, GridSetup& grids, const SampleSet& samples
     const long long nrows = roundToInteger(strataRow[kNrows]);
     const long long ncols = roundToInteger(strataRow[kNcols]);
     const int n = grids.registry.AuxVarCount;
-    const std::size_t slots = at(n + 1);
+    const std::size_t slots = asIndex(n + 1);
     const TGridFileType type = settings.outputType;
     std::optional<Mxw> lastMapped;
     for (Mxw m : kAllMxw)
@@ -177,8 +177,8 @@ long long writeMaps(Session& session, GridSetup& grids, const SampleSet& samples
             OutRow out;
             for (Mxw m : kAllMxw)
                 if (settings.mapped[m]) {
-                    out.values[at(MapWriter::valueKey(m))].reserve(static_cast<std::size_t>(ncols));
-                    out.values[at(MapWriter::sdKey(m))].reserve(static_cast<std::size_t>(ncols));
+                    out.values[asIndex(MapWriter::valueKey(m))].reserve(static_cast<std::size_t>(ncols));
+                    out.values[asIndex(MapWriter::sdKey(m))].reserve(static_cast<std::size_t>(ncols));
                 }
             for (long long c = 1; c <= ncols; ++c) {
                 const CellOutcome cell =
@@ -190,8 +190,8 @@ long long writeMaps(Session& session, GridSetup& grids, const SampleSet& samples
                         continue;
                     if (m == lastMapped)  // the last mapped MxW colours the picture
                         color = greyLevel(cell.values[m], samples.ranges[m]);
-                    out.values[at(MapWriter::valueKey(m))].push_back(cell.values[m]);
-                    out.values[at(MapWriter::sdKey(m))].push_back(cell.sds[m]);
+                    out.values[asIndex(MapWriter::valueKey(m))].push_back(cell.values[m]);
+                    out.values[asIndex(MapWriter::sdKey(m))].push_back(cell.sds[m]);
                 }
                 if (cell.stratumMissing || !lastMapped)
                     color = colors::kWhite;

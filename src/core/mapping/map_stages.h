@@ -101,19 +101,19 @@ public:
         // Strata by value: an exact match first (also for strata written with
         // decimals), then the stratum of the rounded value.
         for (int i = 0; i < strataCount; ++i)
-            if (const auto v = parseReal(strata[at(i)]))
+            if (const auto v = parseReal(strata[asIndex(i)]))
                 strataByValue_.emplace(*v, i);
-        models_.resize(at(strataCount));
-        sdForms_.resize(at(strataCount));
+        models_.resize(asIndex(strataCount));
+        sdForms_.resize(asIndex(strataCount));
         for (int i = 0; i < strataCount; ++i)
             for (Mxw m : kAllMxw) {
-                const Tmodel* model = tables.lookup(m, toskim2(strata[at(i)]));
-                models_[at(i)][m] = model;
-                if (models_[at(i)][m])
-                    sdForms_[at(i)][m].emplace(*model);
+                const Tmodel* model = tables.lookup(m, toskim2(strata[asIndex(i)]));
+                models_[asIndex(i)][m] = model;
+                if (models_[asIndex(i)][m])
+                    sdForms_[asIndex(i)][m].emplace(*model);
             }
         for (int i = 1; i <= n_; ++i)
-            auxNodata_[at(i)] = grids.GridProps[at(i)][kNodata];
+            auxNodata_[asIndex(i)] = grids.GridProps[asIndex(i)][kNodata];
     }
 
     // cell[0] the stratum, cell[1..n] the auxiliary values.
@@ -124,8 +124,8 @@ public:
         out.sds.fill(nodata_);
         const double s = cell[0];
         for (int i = 1; i <= n_; ++i) {
-            aux_[at(i)] = cell[i];
-            missing_[at(i)] = aux_[at(i)] == auxNodata_[at(i)];
+            aux_[asIndex(i)] = cell[i];
+            missing_[asIndex(i)] = aux_[asIndex(i)] == auxNodata_[asIndex(i)];
         }
         out.stratumMissing = s == nodata_;
         const int stratumIndex = out.stratumMissing ? -1 : stratumOf(s);
@@ -134,7 +134,7 @@ public:
         for (Mxw m : kAllMxw) {
             if (!settings_.mapped[m] || stratumIndex < 0)
                 continue;
-            const Tmodel* model = models_[at(stratumIndex)][m];
+            const Tmodel* model = models_[asIndex(stratumIndex)][m];
             if (!model)
                 continue;
             msres[m] = model->MSRes;
@@ -142,7 +142,7 @@ public:
             if (!p.ok)
                 continue;
             out.values[m] = p.value;
-            out.sds[m] = bepaalsd(*sdForms_[at(stratumIndex)][m], p.z, nodata_);
+            out.sds[m] = bepaalsd(*sdForms_[asIndex(stratumIndex)][m], p.z, nodata_);
             present[m] = true;
         }
         if (settings_.orderCheck) {
@@ -235,7 +235,7 @@ class RowReader {
 public:
     RowReader(InputStreams& inputs, int n, long long nrows, long long ncols, bool rowEnds)
         : rows_(4), thread_([&inputs, this, n, nrows, ncols, rowEnds] {
-              const std::size_t slots = at(n + 1);
+              const std::size_t slots = asIndex(n + 1);
               const auto width = static_cast<std::size_t>(ncols);
               for (long long r = 1; r <= nrows; ++r) {
                   InRow row;

@@ -32,15 +32,15 @@ std::string normalizedResiduals(Session& session, const GridSetup& grids, Sample
     for (int i = 0; i <= n; ++i)
         for (int c = 0; c < c0; ++c)
             if (set.column(c).title() == grids.registry.labelCaption(i))
-                slotColumn[at(i)] = c;
+                slotColumn[asIndex(i)] = c;
 
     const double nodata = grids.GridProps[0][kNodata];
     const std::string missingResidual = fixed(nodata, 10, 1);
     const std::string missingNormalized = fixed(nodata, 10, 6);
     std::array<SampleColumn, 6> residualColumns;
     for (int k = 0; k < 6; ++k) {
-        residualColumns[at(k)] = SampleColumn(kTitles[k]);
-        residualColumns[at(k)].reserve(points);
+        residualColumns[asIndex(k)] = SampleColumn(kTitles[k]);
+        residualColumns[asIndex(k)].reserve(points);
     }
     ProgressThrottle progress(fb, points, kResidualProgress);
     for (int p = 0; p < points; ++p) {
@@ -51,14 +51,14 @@ std::string normalizedResiduals(Session& session, const GridSetup& grids, Sample
         std::array<double, 16> aux{};
         std::array<bool, 16> missing{};
         for (int i = 1; i <= n; ++i) {
-            const int c = slotColumn[at(i)];
+            const int c = slotColumn[asIndex(i)];
             const bool number = c >= 0 && set.column(c).isNumber(p);
-            aux[at(i)] = number ? set.column(c).number(p) : 0.0;
-            missing[at(i)] = !number || aux[at(i)] == grids.GridProps[at(i)][kNodata];
+            aux[asIndex(i)] = number ? set.column(c).number(p) : 0.0;
+            missing[asIndex(i)] = !number || aux[asIndex(i)] == grids.GridProps[asIndex(i)][kNodata];
         }
         for (Mxw m : kAllMxw) {
-            SampleColumn& residualColumn = residualColumns[at(valueSlot(m))];
-            SampleColumn& normalizedColumn = residualColumns[at(sdSlot(m))];
+            SampleColumn& residualColumn = residualColumns[asIndex(valueSlot(m))];
+            SampleColumn& normalizedColumn = residualColumns[asIndex(sdSlot(m))];
             if (!mapped[m]) {
                 residualColumn.push("missing");
                 normalizedColumn.push("missing");
@@ -85,7 +85,7 @@ std::string normalizedResiduals(Session& session, const GridSetup& grids, Sample
         progress.update(p + 1);
     }
     for (int k = 0; k < 6; ++k)
-        set.columns.push_back(std::move(residualColumns[at(k)]));
+        set.columns.push_back(std::move(residualColumns[asIndex(k)]));
     for (Mxw m : kAllMxw)
         set.normalizedResidualColumn[m] = mapped[m] ? c0 + sdSlot(m) : -1;
 

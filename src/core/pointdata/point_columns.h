@@ -18,8 +18,8 @@ inline constexpr std::array<const char*, kPointRoleCount> kPointRoleNames = {
 // The column index of every role, -1 when the role has no column.
 struct PointColumns {
     std::array<int, kPointRoleCount> index{-1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int& operator[](int role) { return index[at(role)]; }
-    int operator[](int role) const { return index[at(role)]; }
+    int& operator[](int role) { return index[asIndex(role)]; }
+    int operator[](int role) const { return index[asIndex(role)]; }
 };
 
 // The role of MxW m and of its standard deviation.

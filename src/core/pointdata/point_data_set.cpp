@@ -23,7 +23,7 @@ void PointDataSet::resize(int cols, int rows)
 
 char DelimiterChoice::preselectedDelimiter() const
 {
-    return preselected >= 0 ? candidates[at(preselected)].c : kNoDelimiter;
+    return preselected >= 0 ? candidates[asIndex(preselected)].c : kNoDelimiter;
 }
 
 DelimiterChoice bepaalsep(std::string_view titleLine)
@@ -50,7 +50,7 @@ DelimiterChoice bepaalsep(std::string_view titleLine)
     }
     for (std::size_t i = 0; i < choice.candidates.size(); ++i)
         if (choice.preselected < 0 ||
-            choice.candidates[i].count > choice.candidates[at(choice.preselected)].count)
+            choice.candidates[i].count > choice.candidates[asIndex(choice.preselected)].count)
             choice.preselected = static_cast<int>(i);
     return choice;
 }
@@ -93,8 +93,8 @@ void vulgrid(std::istream& in, char delimiter, bool collapse, PointDataSet& data
     data.resize(cols, rows);
     for (std::size_t r = 0; r < lines.size(); ++r) {
         const std::vector<std::string> fields = splitFields(lines[r], delimiter);
-        for (int c = 0; c < cols && at(c) < fields.size(); ++c)
-            data.cell(c, static_cast<int>(r)) = fields[at(c)];
+        for (int c = 0; c < cols && asIndex(c) < fields.size(); ++c)
+            data.cell(c, static_cast<int>(r)) = fields[asIndex(c)];
     }
     for (int c = 0; c < cols; ++c) {
         std::string& title = data.cell(c, 0);

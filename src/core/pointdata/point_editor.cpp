@@ -183,7 +183,7 @@ void PointEditor::squareSd(Mxw m, Feedback& feedback)
 void PointEditor::transformSd(Mxw m, bool squareRoot, Feedback& feedback)
 {
     replaceCommas();
-    const int col = lastColumnTitled(roleTexts[at(sdRole(m))]);
+    const int col = lastColumnTitled(roleTexts[asIndex(sdRole(m))]);
     // A root skips words and refuses negatives; a square refuses words.
     bool refused = false;
     if (col >= 0) {
@@ -273,7 +273,7 @@ std::vector<std::string> tempTxtLines(const PointColumns& columns, const PointDa
         if (col >= 0)
             lines.push_back(std::to_string(col) + " " + data.cell(col, 0));
         else
-            lines.push_back(std::string("-1 no ") + kPointRoleNames[at(role)] + " found");
+            lines.push_back(std::string("-1 no ") + kPointRoleNames[asIndex(role)] + " found");
     }
     return lines;
 }
@@ -282,7 +282,7 @@ PointColumns PointEditor::ready(const WorkDir& dir, Feedback& feedback)
 {
     PointColumns columns;
     for (int role = 0; role < kPointRoleCount; ++role) {
-        const std::string& text = roleTexts[at(role)];
+        const std::string& text = roleTexts[asIndex(role)];
         if (text.empty() && (role == kSTRATA || role == kX || role == kY))
             continue;
         for (int c = 0; c < data.colCount(); ++c)

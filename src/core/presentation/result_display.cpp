@@ -44,7 +44,7 @@ const char* whyNotFound(const ResultChoice& choice, const std::vector<ModelStruc
     for (int g = 1; g <= choice.groupCount; ++g) {
         int ticks = 0;
         for (int v = 1; v <= choice.auxVarCount; ++v)
-            ticks += choice.ticked[at(v)][at(g)];
+            ticks += choice.ticked[asIndex(v)][asIndex(g)];
         if (ticks > 1)
             return kTwoInOneGroup;
     }
@@ -66,13 +66,13 @@ void BLANKSTRGRDFIT(ResultTable& table)
         row.fill(std::string());
     const char* labels[] = {"n", "SQRT(MSres)", "r2", "r2-adj"};
     for (int r = 0; r < 4; ++r) {
-        table[at(r)][0] = labels[r];
-        table[at(r)][1] = "missing";
+        table[asIndex(r)][0] = labels[r];
+        table[asIndex(r)][1] = "missing";
     }
     table[4] = {"Mallow's Cp", "nb", "Std=", "t-Student="};
     table[5] = {"Intercept", "missing", "missing", "missing"};
     for (int g = 1; g <= 15; ++g)
-        table[at(5 + g)] = {"coeff. (group" + std::to_string(g) + ")", "missing", "missing", "missing"};
+        table[asIndex(5 + g)] = {"coeff. (group" + std::to_string(g) + ")", "missing", "missing", "missing"};
 }
 
 std::string toskim(const std::string& text)
@@ -232,7 +232,7 @@ ModelStructure structureOf(const ResultChoice& choice)
     std::vector<StructureMember> members;
     for (int g = 1; g <= choice.groupCount; ++g)
         for (int v = 1; v <= choice.auxVarCount; ++v)
-            if (choice.ticked[at(v)][at(g)])
+            if (choice.ticked[asIndex(v)][asIndex(g)])
                 members.push_back({g, v});
     return ModelStructure(std::move(members));
 }
@@ -286,10 +286,10 @@ DisplayOutcome showResult(Session& state, const ModelSet& models, const ResultCh
         const int row = k == 0 ? 5 : 5 + model->structure.groupOf(k);
         if (k > 0 && row == 5)
             continue;  // a coefficient beyond the structure names no row
-        const std::string line = r.parameterLines[at(k)].value_or(kNotFoundLine);
-        out.table[at(row)][1] = valueAt(line, 7, 22);
-        out.table[at(row)][2] = valueAt(line, 24, 39);
-        out.table[at(row)][3] = valueAt(line, 41, 56);
+        const std::string line = r.parameterLines[asIndex(k)].value_or(kNotFoundLine);
+        out.table[asIndex(row)][1] = valueAt(line, 7, 22);
+        out.table[asIndex(row)][2] = valueAt(line, 24, 39);
+        out.table[asIndex(row)][3] = valueAt(line, 41, 56);
     }
     if (bestMode && cp != kNoCp)
         out.table[4][1] = fixed(cp, 10, 3);
@@ -352,7 +352,7 @@ BestOutcome showBestResult(Session& state, const ModelSet& models, const ResultC
     out.bestName = best->fileName();
     for (const StructureMember& m : best->structure.members())
         if (m.group >= 1 && m.group <= 15 && m.variable >= 1 && m.variable <= 15)
-            out.choice.ticked[at(m.variable)][at(m.group)] = true;
+            out.choice.ticked[asIndex(m.variable)][asIndex(m.group)] = true;
     out.display = showResult(state, models, out.choice, canvas, true, pair->selection.bestCp);
     return out;
 }
@@ -363,18 +363,18 @@ bool CheckBox1Click(std::array<std::array<bool, 16>, 16>& ticked,
     int changedV = 0, changedG = 0;
     for (int v = 1; v <= 15; ++v)
         for (int g = 1; g <= 15; ++g)
-            if (ticked[at(v)][at(g)] != state[at(v)][at(g)]) {
+            if (ticked[asIndex(v)][asIndex(g)] != state[asIndex(v)][asIndex(g)]) {
                 changedV = v;
                 changedG = g;
             }
     if (changedV == 0)
         return false;
-    if (ticked[at(changedV)][at(changedG)])
+    if (ticked[asIndex(changedV)][asIndex(changedG)])
         for (int w = 1; w <= 15; ++w)
             if (w != changedV)
-                ticked[at(w)][at(changedG)] = false;
+                ticked[asIndex(w)][asIndex(changedG)] = false;
     for (int w = 1; w <= 15; ++w)
-        state[at(w)][at(changedG)] = ticked[at(w)][at(changedG)];
+        state[asIndex(w)][asIndex(changedG)] = ticked[asIndex(w)][asIndex(changedG)];
     return true;
 }
 

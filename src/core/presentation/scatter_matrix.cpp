@@ -33,16 +33,16 @@ ScatterData readScatterData(const std::filesystem::path& path)
     }
     data.n = static_cast<int>(*n);
     for (int k = 1; k <= data.n; ++k)
-        data.names.push_back(at(k) < lines.size() ? lines[at(k)] : std::string());
-    for (std::size_t i = at(data.n) + 1; i < lines.size(); ++i) {
+        data.names.push_back(asIndex(k) < lines.size() ? lines[asIndex(k)] : std::string());
+    for (std::size_t i = asIndex(data.n) + 1; i < lines.size(); ++i) {
         std::istringstream values(lines[i]);
-        std::vector<double> row(at(data.n), kMissing);
+        std::vector<double> row(asIndex(data.n), kMissing);
         std::string token;
         for (int k = 0; k < data.n && values >> token; ++k) {
             const auto v = parseReal(token);
             if (!v)
                 throw IoError(path.string(), "Invalid numeric format");
-            row[at(k)] = *v;
+            row[asIndex(k)] = *v;
         }
         data.lines.push_back(std::move(row));
     }
@@ -61,25 +61,25 @@ bool drawMultiScatter(const ScatterData& data, Canvas& canvas, Feedback& feedbac
     const int s = kMultiScatWidth / n;
 
     // Scale every variable into its cell: valid values from 1 to s - 1.
-    std::vector<double> smallest(at(n), 999999.0), largest(at(n), -999999.0);
+    std::vector<double> smallest(asIndex(n), 999999.0), largest(asIndex(n), -999999.0);
     for (const auto& row : data.lines)
         for (int k = 0; k < n; ++k) {
-            const double v = row[at(k)];
-            if (v > largest[at(k)])
-                largest[at(k)] = v;
-            if (v < smallest[at(k)] && v != kMissing)
-                smallest[at(k)] = v;
+            const double v = row[asIndex(k)];
+            if (v > largest[asIndex(k)])
+                largest[asIndex(k)] = v;
+            if (v < smallest[asIndex(k)] && v != kMissing)
+                smallest[asIndex(k)] = v;
         }
     std::vector<std::vector<double>> scaled = data.lines;
     for (int k = 0; k < n; ++k) {
-        double range = largest[at(k)] - smallest[at(k)];
+        double range = largest[asIndex(k)] - smallest[asIndex(k)];
         if (range == 0)
             range = 1;
         for (auto& row : scaled) {
             // A missing value stays off the plot even where valid values lie below -999.
-            row[at(k)] = row[at(k)] == kMissing
+            row[asIndex(k)] = row[asIndex(k)] == kMissing
                              ? -1.0
-                             : (row[at(k)] - smallest[at(k)]) * (s - 2) / range + 1;
+                             : (row[asIndex(k)] - smallest[asIndex(k)]) * (s - 2) / range + 1;
         }
     }
 
@@ -101,11 +101,11 @@ bool drawMultiScatter(const ScatterData& data, Canvas& canvas, Feedback& feedbac
         }
     for (int k = 1; k <= n; ++k)
         canvas.text(0, kMultiScatHeight - 250 + 15 * (k - 1),
-                    std::to_string(k) + ": " + data.names[at(k - 1)]);
+                    std::to_string(k) + ": " + data.names[asIndex(k - 1)]);
     for (const auto& row : scaled)
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= i; ++j) {
-                const double vi = row[at(i - 1)], vj = row[at(j - 1)];
+                const double vi = row[asIndex(i - 1)], vj = row[asIndex(j - 1)];
                 // Valid values lie from 1 to s - 1; a range too wide for a
                 // double puts them nowhere.
                 if (vi > 0 && vj > 0 && vi < s && vj < s)

@@ -34,9 +34,9 @@ int MathErr();
 // A vector of reals with indices 0..Ub, all 0 after creation.
 class TVector {
 public:
-    explicit TVector(int ub) : data_(at(ub) + 1, 0.0), ub_(ub) {}
-    double& operator[](int i) { return data_[at(i)]; }
-    double operator[](int i) const { return data_[at(i)]; }
+    explicit TVector(int ub) : data_(asIndex(ub) + 1, 0.0), ub_(ub) {}
+    double& operator[](int i) { return data_[asIndex(i)]; }
+    double operator[](int i) const { return data_[asIndex(i)]; }
     int ub() const { return ub_; }
     double* data() { return data_.data(); }
     const double* data() const { return data_.data(); }
@@ -51,14 +51,14 @@ private:
 class TMatrix {
 public:
     TMatrix(int ub1, int ub2)
-        : data_((at(ub1) + 1) * (at(ub2) + 1), 0.0),
-          ub1_(ub1), ub2_(ub2), stride_(at(ub2) + 1)
+        : data_((asIndex(ub1) + 1) * (asIndex(ub2) + 1), 0.0),
+          ub1_(ub1), ub2_(ub2), stride_(asIndex(ub2) + 1)
     {
     }
-    double* operator[](int row) { return data_.data() + at(row) * stride_; }
+    double* operator[](int row) { return data_.data() + asIndex(row) * stride_; }
     const double* operator[](int row) const
     {
-        return data_.data() + at(row) * stride_;
+        return data_.data() + asIndex(row) * stride_;
     }
     int ub1() const { return ub1_; }
     int ub2() const { return ub2_; }

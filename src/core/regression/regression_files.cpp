@@ -91,15 +91,15 @@ std::vector<std::string> resultHead(const std::string& dataFileName, const Resul
     const int k = r.k;
     const int N = r.N;
     std::vector<std::string> out = resultHeaderLines(dataFileName, r.studyName, r.names, r.yName);
-    out.reserve(out.size() + at(2 * k) + 20);
+    out.reserve(out.size() + asIndex(2 * k) + 20);
     out.push_back(kDashes);
     out.push_back(kParameterHeader);
     out.push_back(kDashes);
     for (int j = 0; j <= k; ++j) {
-        std::string line = padLeft(indexedName('b', j), 5) + fixed(r.B[at(j)], 17, 8);
-        if (r.SB[at(j)] > 0.0)
-            line += fixed(r.SB[at(j)], 17, 8) + fixed(r.T[at(j)], 17, 2) +
-                    fixed(r.ProbT[at(j)], 17, 4);
+        std::string line = padLeft(indexedName('b', j), 5) + fixed(r.B[asIndex(j)], 17, 8);
+        if (r.SB[asIndex(j)] > 0.0)
+            line += fixed(r.SB[asIndex(j)], 17, 8) + fixed(r.T[asIndex(j)], 17, 2) +
+                    fixed(r.ProbT[asIndex(j)], 17, 4);
         out.push_back(std::move(line));
     }
     out.push_back(kDashes);
@@ -122,7 +122,7 @@ std::vector<std::string> resultHead(const std::string& dataFileName, const Resul
         std::string row;
         for (int l = 0; l <= k; ++l) {
             row += "  ";
-            appendFixed(row, r.V[at(j * (k + 1) + l)], 14, 7);
+            appendFixed(row, r.V[asIndex(j * (k + 1) + l)], 14, 7);
         }
         out.push_back(std::move(row));
     }
@@ -137,7 +137,7 @@ namespace {
 // One line of the residual listing, observation i (0-based).
 void appendListingLine(std::string& line, const ResultContent& r, int i)
 {
-    const auto ii = at(i);
+    const auto ii = asIndex(i);
     const double y = r.Y[ii];
     const double yc = r.Ycalc[ii];
     const double sd = r.S[ii];
@@ -322,8 +322,8 @@ ResultFile readResultFile(const std::vector<std::string>& lines, std::size_t max
         if (r.function.find(name) == std::string::npos)
             continue;
         if (const std::string* line = parameterLineOf(lines, name)) {
-            r.parameterLines[at(k)] = *line;
-            r.estimates[at(k)] = estimateIn(*line);
+            r.parameterLines[asIndex(k)] = *line;
+            r.estimates[asIndex(k)] = estimateIn(*line);
         }
     }
 
@@ -339,7 +339,7 @@ ResultFile readResultFile(const std::vector<std::string>& lines, std::size_t max
                 std::string token;
                 if (!(values >> token))
                     break;
-                r.varCov[at(i)][at(j)] = parseReal(token).value_or(0.0);
+                r.varCov[asIndex(i)][asIndex(j)] = parseReal(token).value_or(0.0);
             }
         }
     }

@@ -17,26 +17,26 @@ ReducedDesign::ReducedDesign(std::vector<std::vector<double>> xIn, std::vector<d
     if (weighted) {
         double sum = 0.0;
         for (int i = 0; i < N; ++i) {
-            w[at(i)] = 1.0 / (1.0 + s[at(i)]);
-            sum += w[at(i)];
+            w[asIndex(i)] = 1.0 / (1.0 + s[asIndex(i)]);
+            sum += w[asIndex(i)];
         }
         for (int i = 0; i < N; ++i)
-            w[at(i)] = N * w[at(i)] / sum;
+            w[asIndex(i)] = N * w[asIndex(i)] / sum;
     }
     Eigen::MatrixXd m(N, V + 2);
-    colNorm2.assign(at(V + 1), 0.0);
+    colNorm2.assign(asIndex(V + 1), 0.0);
     for (int i = 0; i < N; ++i) {
-        const double wi = w[at(i)];
+        const double wi = w[asIndex(i)];
         const double a = weighted ? std::sqrt(wi) : 1.0;
         m(i, 0) = a;
         colNorm2[0] += wi;
         for (int v = 1; v <= V; ++v) {
-            const double xv = x[at(v)][at(i)];
+            const double xv = x[asIndex(v)][asIndex(i)];
             m(i, v) = xv * a;
-            colNorm2[at(v)] += wi * xv * xv;
+            colNorm2[asIndex(v)] += wi * xv * xv;
         }
-        m(i, V + 1) = y[at(i)] * a;
-        yNorm2 += wi * y[at(i)] * y[at(i)];
+        m(i, V + 1) = y[asIndex(i)] * a;
+        yNorm2 += wi * y[asIndex(i)] * y[asIndex(i)];
     }
     const Eigen::HouseholderQR<Eigen::MatrixXd> qr(m);
     const int rows = std::min(N, V + 2);
@@ -51,7 +51,7 @@ StructureFit fitStructure(const ReducedDesign& d, const std::vector<int>& vars)
     const int yCol = d.variables() + 1;
     const int rows = static_cast<int>(d.r.rows());
     // Column j of the small problem: the constant, then the variables in order.
-    auto column = [&](int j) { return j == 0 ? 0 : vars[at(j - 1)]; };
+    auto column = [&](int j) { return j == 0 ? 0 : vars[asIndex(j - 1)]; };
 
     TMatrix A(rows - 1, k);
     TVector b(rows - 1);
@@ -71,7 +71,7 @@ StructureFit fitStructure(const ReducedDesign& d, const std::vector<int>& vars)
     for (int j = 0; j <= k; ++j) {
         fit.B.push_back(B[j]);
         bNorm2 += B[j] * B[j];
-        aNorm2 += d.colNorm2[at(column(j))];
+        aNorm2 += d.colNorm2[asIndex(column(j))];
         for (int l = 0; l <= k; ++l)
             fit.C.push_back(C[j][l]);
     }
@@ -101,12 +101,12 @@ ResultContent structureResult(const ReducedDesign& d, const std::vector<int>& va
     r.N = N;
     r.B = fit.B;
     r.Y = d.y;
-    r.Ycalc.resize(at(N));
+    r.Ycalc.resize(asIndex(N));
     for (int i = 0; i < N; ++i) {
         double yc = fit.B[0];
         for (int j = 1; j <= k; ++j)
-            yc += fit.B[at(j)] * d.x[at(vars[at(j - 1)])][at(i)];
-        r.Ycalc[at(i)] = yc;
+            yc += fit.B[asIndex(j)] * d.x[asIndex(vars[asIndex(j - 1)])][asIndex(i)];
+        r.Ycalc[asIndex(i)] = yc;
     }
 
     RegressionSums sums;
@@ -115,9 +115,9 @@ ResultContent structureResult(const ReducedDesign& d, const std::vector<int>& va
         ysum += y;
     const double ymean = N > 0 ? ysum / N : 0.0;
     for (int i = 0; i < N; ++i) {
-        const double wi = d.w[at(i)];
-        const double dy = d.y[at(i)] - ymean;
-        const double dc = r.Ycalc[at(i)] - ymean;
+        const double wi = d.w[asIndex(i)];
+        const double dy = d.y[asIndex(i)] - ymean;
+        const double dc = r.Ycalc[asIndex(i)] - ymean;
         sums.sst += d.weighted ? wi * dy * dy : dy * dy;
         sums.sse += d.weighted ? wi * dc * dc : dc * dc;
     }
@@ -127,9 +127,9 @@ ResultContent structureResult(const ReducedDesign& d, const std::vector<int>& va
     TMatrix V(k, k);
     TVector B(k), SB(k), T(k), ProbT(k);
     for (int j = 0; j <= k; ++j) {
-        B[j] = fit.B[at(j)];
+        B[j] = fit.B[asIndex(j)];
         for (int l = 0; l <= k; ++l)
-            V[j][l] = fit.C[at(j * (k + 1) + l)];
+            V[j][l] = fit.C[asIndex(j * (k + 1) + l)];
     }
     ScaleCovariance(V, 0, k, r.test.Vr);
     ParameterTests(B, V, N, 0, k, SB, T, ProbT);
@@ -142,9 +142,9 @@ ResultContent structureResult(const ReducedDesign& d, const std::vector<int>& va
     }
 
     const double sd = std::sqrt(r.test.Vr);
-    r.S.resize(at(N));
+    r.S.resize(asIndex(N));
     for (int i = 0; i < N; ++i)
-        r.S[at(i)] = d.weighted ? sd / std::sqrt(d.w[at(i)]) : sd;
+        r.S[asIndex(i)] = d.weighted ? sd / std::sqrt(d.w[asIndex(i)]) : sd;
     return r;
 }
 

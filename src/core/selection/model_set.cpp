@@ -47,7 +47,7 @@ FittedModel fittedModel(const ModelStructure& structure, const std::string& stra
     m.WelkeAhnplus.fill(-1);
     for (const StructureMember& member : structure.members())
         if (member.group >= 1 && member.group <= 15)
-            m.WelkeAhnplus[at(member.group)] = member.variable;
+            m.WelkeAhnplus[asIndex(member.group)] = member.variable;
     m.design = std::move(design);
     m.fit = std::move(fit);
     m.studyName = std::move(studyName);

@@ -11,7 +11,7 @@ constexpr const char* kTooManyStrata = "Number of strata too large; new are igno
 void ModelTables::add_structure(const std::string& stratstr, Mxw mxw, const Tmodel* model, Feedback& feedback)
 {
     auto& table = tables_[mxw];
-    if (table.size() >= at(kMaxModelsPerTable)) {
+    if (table.size() >= asIndex(kMaxModelsPerTable)) {
         feedback.message(kTooManyStrata);
         return;
     }

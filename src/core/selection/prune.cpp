@@ -51,7 +51,7 @@ void DeleteNonBest(const WorkDir& dir, ModelSet& models, const std::vector<std::
     feedback.busy(true);
     const int count = static_cast<int>(strata.size());
     for (int i = 0; i < count; ++i) {
-        const std::string stratum = toskim2(strata[at(i)]);
+        const std::string stratum = toskim2(strata[asIndex(i)]);
         for (Mxw m : kAllMxw) {
             PairModels* pair = models.regressed[m] ? models.pair(stratum, m) : nullptr;
             if (!pair)

@@ -47,17 +47,17 @@ std::vector<std::string> combinations(int g, int r)
     if (r < 1)
         return lines;
     const std::uint64_t count = combinationCount(g, r);
-    std::vector<int> a(at(r));
+    std::vector<int> a(asIndex(r));
     for (int i = 0; i < r; ++i)
-        a[at(i)] = i + 1;
+        a[asIndex(i)] = i + 1;
     lines.push_back(combinationText(a));
     for (std::uint64_t n = 1; n < count; ++n) {
         int i = r - 1;
-        while (i >= 0 && a[at(i)] >= g - r + i + 1)
+        while (i >= 0 && a[asIndex(i)] >= g - r + i + 1)
             --i;
-        ++a[at(i)];
+        ++a[asIndex(i)];
         for (int j = i + 1; j < r; ++j)
-            a[at(j)] = a[at(j - 1)] + 1;
+            a[asIndex(j)] = a[asIndex(j - 1)] + 1;
         lines.push_back(combinationText(a));
     }
     return lines;
@@ -76,10 +76,10 @@ std::vector<ModelStructure> modelStructures(const GroupMembers& members)
     std::vector<std::vector<StructureMember>> partial{{}};
     for (int group = 1; group <= g; ++group) {
         std::vector<std::vector<StructureMember>> next;
-        next.reserve(partial.size() * (members[at(group)].size() + 1));
+        next.reserve(partial.size() * (members[asIndex(group)].size() + 1));
         for (const auto& p : partial) {
             next.push_back(p);
-            for (int v : members[at(group)]) {
+            for (int v : members[asIndex(group)]) {
                 next.push_back(p);
                 next.back().push_back({group, v});
             }

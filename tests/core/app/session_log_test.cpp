@@ -7,7 +7,7 @@
 namespace tolvar {
 namespace {
 
-std::tm at(int day, int month, int year, int hour, int minute, int second)
+std::tm asIndex(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t{};
     t.tm_mday = day;
@@ -21,15 +21,15 @@ std::tm at(int day, int month, int year, int hour, int minute, int second)
 
 TEST(SessionLog, NameComesFromTheLocalStartTime)
 {
-    EXPECT_EQ(SessionLog::fileNameFor(at(8, 12, 2026, 9, 5, 7)), "Tolvar at 08-12-2026 09h05m07s.log");
-    EXPECT_EQ(SessionLog::fileNameFor(at(31, 1, 2027, 23, 59, 0)), "Tolvar at 31-01-2027 23h59m00s.log");
+    EXPECT_EQ(SessionLog::fileNameFor(asIndex(8, 12, 2026, 9, 5, 7)), "Tolvar at 08-12-2026 09h05m07s.log");
+    EXPECT_EQ(SessionLog::fileNameFor(asIndex(31, 1, 2027, 23, 59, 0)), "Tolvar at 31-01-2027 23h59m00s.log");
 }
 
 TEST(SessionLog, WritesHeaderAndEveryLineAtOnce)
 {
     test::TempDir dir;
     SessionLog log;
-    log.open(dir.path(), at(8, 12, 2026, 9, 5, 7));
+    log.open(dir.path(), asIndex(8, 12, 2026, 9, 5, 7));
     EXPECT_EQ(log.fileName(), "Tolvar at 08-12-2026 09h05m07s.log");
     const auto path = dir / log.fileName();
     EXPECT_EQ(test::readFile(path), "Logfile of Tolvar at 08-12-2026 09h05m07s\r\n\r\n");
@@ -53,12 +53,12 @@ TEST(SessionLog, SecondStartInTheSameSecondKeepsTheEarlierLog)
     test::TempDir dir;
     {
         SessionLog first;
-        first.open(dir.path(), at(1, 2, 2026, 3, 4, 5));
+        first.open(dir.path(), asIndex(1, 2, 2026, 3, 4, 5));
         first.add("old run");
     }
     SessionLog second, third;
-    second.open(dir.path(), at(1, 2, 2026, 3, 4, 5));
-    third.open(dir.path(), at(1, 2, 2026, 3, 4, 5));
+    second.open(dir.path(), asIndex(1, 2, 2026, 3, 4, 5));
+    third.open(dir.path(), asIndex(1, 2, 2026, 3, 4, 5));
     EXPECT_EQ(test::readFile(dir / "Tolvar at 01-02-2026 03h04m05s.log"),
               "Logfile of Tolvar at 01-02-2026 03h04m05s\r\n\r\nold run\r\n");
     EXPECT_EQ(second.fileName(), "Tolvar at 01-02-2026 03h04m05s (2).log");
@@ -71,7 +71,7 @@ TEST(SessionLog, UnwritableDirectoryRaisesIoError)
 {
     test::TempDir dir;
     SessionLog log;
-    EXPECT_THROW(log.open(dir / "missing-directory", at(1, 1, 2026, 0, 0, 0)), IoError);
+    EXPECT_THROW(log.open(dir / "missing-directory", asIndex(1, 1, 2026, 0, 0, 0)), IoError);
     EXPECT_FALSE(log.isOpen());
 }
 

@@ -97,9 +97,9 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
             PerMxw<double> v{}, sd{}, ms{};
             for (int m = 0; m < 3; ++m) {
                 const bool none = m == 2 || (r == 4 && c == 5);
-                v[at(m)] = none ? nodata : prediction(m, r, c);
-                sd[at(m)] = none ? nodata : 0.3 + 0.01 * c;
-                ms[at(m)] = none ? nodata : msres(m, c);
+                v[asIndex(m)] = none ? nodata : prediction(m, r, c);
+                sd[asIndex(m)] = none ? nodata : 0.3 + 0.01 * c;
+                ms[asIndex(m)] = none ? nodata : msres(m, c);
             }
             if (r == 8 && c == 11)  // out of order before kriging already
                 v[1] = v[0] - 40;
