@@ -375,38 +375,4 @@ void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTa
     set.complete = true;
 }
 
-void writeScatterdat(const fs::path& path, const SampleSet& set, const Registry& registry)
-{
-    std::ofstream out = openForWriting(path);
-    TextWriter w(out);
-    w.line(std::to_string(registry.AuxVarCount));
-    std::vector<int> marked;
-    for (int c = 0; c < set.colCount(); ++c) {
-        bool mark = false;
-        for (int r = 1; r <= registry.AuxVarCount; ++r)
-            if (set.column(c).title() == registry.labelCaption(r)) {
-                mark = true;
-                w.line(registry.labelCaption(r));
-            }
-        if (mark)
-            marked.push_back(c);
-    }
-    std::string line;
-    for (int p = 0; p < set.NoXY; ++p) {
-        line.clear();
-        for (int c : marked) {
-            const SampleColumn& column = set.column(c);
-            if (column.isNumber(p)) {
-                line += column.text(p);
-                line += ' ';
-            } else {
-                line += " -999 ";
-            }
-        }
-        w.line(line);
-    }
-    out.flush();
-    checkWritten(out, path);
-}
-
 }  // namespace tolvar

@@ -6,6 +6,7 @@
 #include "grids/grid_checks.h"
 #include "grids/registry.h"
 #include "grids/sample_set.h"
+#include "grids/scatterdat.h"
 #include "pointdata/point_columns.h"
 
 #include <array>
@@ -89,7 +90,5 @@ std::string sampledText(double z, int cellType);
 void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTable& props,
                  SampleSet& set, Feedback& feedback, const GridLibraryBinding* library = nullptr);
 
-// scatterdat.txt: the sampled table as the scatterplots read it.
-void writeScatterdat(const std::filesystem::path& path, const SampleSet& set, const Registry& registry);
 
 }  // namespace tolvar
