@@ -2,12 +2,12 @@
 // file read and accepted as "Ready!" does, and the peak memory of the process.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/session.h"
+#include "commands/app_state.h"
+#include "commands/session_commands.h"
 #include "common/canvas.h"
 #include "grids/batch_start.h"
 #include "pointdata/point_editor.h"
-#include "regression/regression_run.h"
+#include "commands/regression_run.h"
 
 #include <filesystem>
 #include <sys/resource.h>
@@ -21,13 +21,13 @@ inline RegressionSettings prepareSession(AppState& state, const std::filesystem:
                                          PerMxw<bool> mxw, Feedback& feedback)
 {
     startUp(state);
-    kikstart(work / "wendbat.txt", state.registry);
+    kikstart(work / "wendbat.txt", state.grids.registry);
     PointEditor editor;
     editor.open();
     editor.sourceFile = (work / pointFile).string();
     editor.read(work / pointFile, delimiter, false);
     editor.applyMissingCode();
-    editor.ready(state.workDir, feedback);
+    editor.ready(state.session.workDir, feedback);
     RegressionSettings settings;
     settings.mxwChecked = mxw;
     settings.weighted = true;

@@ -8,7 +8,7 @@
 // TOLVAR_BENCH_KEEP=1 keeps the run's directory to look at the maps.
 #include "bench_support.h"
 #include "common/text_file.h"
-#include "mapping/prediction_run.h"
+#include "commands/prediction_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,7 +122,7 @@ void BM_MapThreeMxW(benchmark::State& bench)
         bench.PauseTiming();
         if (!mapped.completed)
             throw std::runtime_error("the mapping run did not complete");
-        state.log.close();
+        state.session.log.close();
         bench.ResumeTiming();
     }
     const double cells = static_cast<double>(side) * side;

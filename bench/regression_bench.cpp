@@ -1,5 +1,5 @@
-// BM_FitAndWrite: one complete fit of its own design plus the result-file
-// text, for N observations and k regressors (the way of a single data file).
+// BM_FitAndWrite: the fit of one structure of k regressors on a reduced
+// design of N observations plus its result-file text.
 // BM_StartRegression: the whole "Start regression" run in memory with 15
 // grids in 15 groups (32767 structures), one stratum, MHW weighted, for 1000
 // and 8000 points: sampling, every fit, selection and the surviving files.
@@ -12,6 +12,7 @@
 #include "common/text_file.h"
 #include "common/feedback.h"
 #include "regression/regression_files.h"
+#include "regression/structure_fits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,45 +25,45 @@
 
 namespace {
 
-tolvar::RegressionData makeData(int n, int k)
+// One record set of n observations and k regressors, reduced once.
+tolvar::ReducedDesign makeDesign(int n, int k)
 {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> value(0.0, 100.0);
     std::normal_distribution<double> noise(0.0, 8.0);
-    tolvar::RegressionData data;
-    data.studyName = "from: benchmark to: MHW (area:1, weighted)";
-    data.yName = "MHW";
-    data.N = n;
-    data.k = k;
-    for (int j = 1; j <= k; ++j)
-        data.names.push_back("aux" + std::to_string(j));
-    data.X = tolvar::AllocMatrix(k, n);
-    data.Y = tolvar::AllocVector(n);
-    data.s = tolvar::AllocVector(n);
-    for (int i = 1; i <= n; ++i) {
-        double y = 40.0;
+    std::vector<std::vector<double>> x(static_cast<std::size_t>(k + 1));
+    std::vector<double> y, s;
+    for (int i = 0; i < n; ++i) {
+        double yi = 40.0;
         for (int j = 1; j <= k; ++j) {
-            (*data.X)[j][i] = value(rng);
-            y += (j % 2 ? 0.4 : -0.3) * (*data.X)[j][i];
+            x[static_cast<std::size_t>(j)].push_back(value(rng));
+            yi += (j % 2 ? 0.4 : -0.3) * x[static_cast<std::size_t>(j)].back();
         }
-        (*data.Y)[i] = y + noise(rng);
-        (*data.s)[i] = value(rng) / 10.0;
+        y.push_back(yi + noise(rng));
+        s.push_back(value(rng) / 10.0);
     }
-    return data;
+    return tolvar::ReducedDesign(std::move(x), std::move(y), s, true);
 }
 
 void BM_FitAndWrite(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int k = static_cast<int>(state.range(1));
-    const tolvar::RegressionData data = makeData(n, k);
-    std::ostringstream out;
+    const tolvar::ReducedDesign design = makeDesign(n, k);
+    std::vector<int> vars;
+    std::vector<std::string> names;
+    for (int j = 1; j <= k; ++j) {
+        vars.push_back(j);
+        names.push_back("aux" + std::to_string(j));
+    }
     for (auto _ : state) {
-        const tolvar::FitOutput fit =
-            tolvar::FitRegression(*data.X, *data.Y, *data.s, n, k, true, true);
-        out.str({});
-        tolvar::writeRegressionResult(out, "bench.dat", data, fit);
-        benchmark::DoNotOptimize(out.tellp());
+        const tolvar::StructureFit fit = tolvar::fitStructure(design, vars);
+        tolvar::ResultContent content = tolvar::structureResult(design, vars, fit);
+        content.studyName = "from: benchmark to: MHW (area:1, weighted)";
+        content.names = names;
+        content.yName = "MHW";
+        const std::string text = tolvar::resultTextWithCoordinates("bench.dat", content, {});
+        benchmark::DoNotOptimize(text.size());
     }
     state.counters["fits/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
@@ -158,7 +159,7 @@ void BM_StartRegression(benchmark::State& bench)
         if (!outcome.completed)
             throw std::runtime_error("the regression run did not complete");
         regressions = outcome.regressionsDone;
-        state.log.close();
+        state.session.log.close();
         bench.ResumeTiming();
     }
     bench.counters["regressions"] = static_cast<double>(regressions);
@@ -183,7 +184,7 @@ struct RegressedSession {
             tolvar::bench::prepareSession(*state, work, "points.csv", ';', {true, true, true}, feedback);
         if (!tolvar::runRegression(*state, settings).completed)
             throw std::runtime_error("the regression run did not complete");
-        results = static_cast<long long>(state->workDir.list("*.out").size());
+        results = static_cast<long long>(state->session.workDir.list("*.out").size());
     }
 };
 

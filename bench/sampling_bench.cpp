@@ -3,6 +3,7 @@
 // TOLVAR_BENCH_CELLS to change the side), and building the model structures
 // of 15 groups.
 #include "grids/sampling.h"
+#include "pointdata/point_editor.h"
 #include "structures/combinations.h"
 
 #include <benchmark/benchmark.h>
@@ -94,11 +95,10 @@ void BM_SampleGrids(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ws.writePoints(points);
-        tolvar::SamplingState sampling;
+        tolvar::SampleSet sampling;
         state.ResumeTiming();
-        sampling.NoXY = tolvar::SORTXY(dir, props[0][tolvar::kXll], props[0][tolvar::kYll],
-                                       props[0][tolvar::kCellsize], sampling.SampleTable,
-                                       sampling.columns);
+        tolvar::SORTXY(dir, tolvar::readTempTxt(dir), props[0][tolvar::kXll], props[0][tolvar::kYll],
+                       props[0][tolvar::kCellsize], sampling);
         tolvar::sampleGrids(dir, registry, props, sampling, quiet);
         benchmark::DoNotOptimize(sampling.StrataCodes.size());
     }

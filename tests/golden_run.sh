@@ -2,7 +2,10 @@
 # The batch in each golden working directory; every file it leaves (inputs,
 # result files, selection files, maps, residuals, pictures, the log with its
 # time stamps and paths taken out, also those of the input grids it lists)
-# must equal what the program has always written.
+# must equal what the program has always written. The files the program
+# writes in A and D are checked in as text (golden/expected/A,
+# golden/expected/D) and compared with a diff; pictures, inputs and the other
+# directories by their hashes (golden/expected.sha256).
 set -euo pipefail
 batch="$(realpath "$1")"
 examples="$(realpath "$2")"
@@ -30,14 +33,37 @@ for c in A B C D E F; do
     mv "$log" "$work/$c/session.log"
   done
 done
+failed=0
 actual="$work/actual.sha256"
 for c in A B C D E F; do
-  (cd "$work/$c" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | while read -r f; do
-    echo "$(sha256sum "$f" | cut -d' ' -f1)  $c/$f"
-  done)
-done > "$actual"
+  (cd "$work/$c" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) > "$work/$c.files"
+  while read -r f; do
+    text="$golden/expected/$c/$f"
+    if [ -f "$text" ]; then
+      if ! cmp -s "$text" "$work/$c/$f"; then
+        echo "$c/$f differs (< expected, > written):" >&2
+        diff "$text" "$work/$c/$f" | head -40 >&2 || true
+        failed=1
+      fi
+    else
+      echo "$(sha256sum "$work/$c/$f" | cut -d' ' -f1)  $c/$f"
+    fi
+  done < "$work/$c.files" >> "$actual"
+  if [ -d "$golden/expected/$c" ]; then
+    (cd "$golden/expected/$c" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) |
+      while read -r f; do
+        if ! grep -qxF "$f" "$work/$c.files"; then
+          echo "$c/$f was not written" >&2
+          echo missing
+        fi
+      done | grep -q missing && failed=1
+  fi
+done
 if ! diff "$golden/expected.sha256" "$actual"; then
   echo "the golden working directories differ (< expected, > written)" >&2
+  failed=1
+fi
+if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "golden run: ok"

@@ -1,4 +1,4 @@
-#include "batch/batch_run.h"
+#include "commands/batch_run.h"
 #include "pictures/qt_canvas.h"
 
 #include <QGuiApplication>

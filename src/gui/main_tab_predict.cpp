@@ -1,11 +1,12 @@
 // The third tab, "Predict GxG": output names, optional settings and the
 // mapping run with its live map-status picture.
-#include "app/run_settings.h"
+#include "app/workflow.h"
+#include "commands/run_settings.h"
 #include "gui/main_window.h"
 #include "common/index.h"
 #include "gui/variogram_window.h"
+#include "commands/prediction_run.h"
 #include "mapping/map_file.h"
-#include "mapping/prediction_run.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -87,9 +88,8 @@ void TfrmMAIN::buildPredictTab()
                                               "sqrt((sd^2 + 1) MSres), in MxW units"));
     hints_->set(chckbxKRIGING, QStringLiteral("Krige the normalized residuals and write MxW_RK and SDMxW_RK "
                                               "beside the maps"));
-    // Kriging needs the residuals and the maps.
     auto krigingPossible = [this] {
-        chckbxKRIGING->setEnabled(chckbxRESIDU->isChecked() && !chckbxJustNormal->isChecked());
+        chckbxKRIGING->setEnabled(Workflow::krigingPossible(chckbxRESIDU->isChecked(), chckbxJustNormal->isChecked()));
     };
     connect(chckbxRESIDU, &QCheckBox::toggled, this, krigingPossible);
     connect(chckbxJustNormal, &QCheckBox::toggled, this, krigingPossible);
@@ -140,15 +140,18 @@ void TfrmMAIN::btbttnPredictClick()
     choices.sdInMxwUnits = chckbxSDUNITS->isChecked();
     choices.kriging.on = chckbxKRIGING->isEnabled() && chckbxKRIGING->isChecked();
     choices.outputType = outputType();
-    const MappingSettings settings = mappingSettings(*state_, names, choices);
+    const MappingSettings settings = mappingSettings(state_->models, names, choices);
     MappingOutcome outcome;
     QtCanvas variogramCanvas(kPlotWidth, kPlotHeight);
     guarded([&] { outcome = runPrediction(*state_, settings, *fitCanvas_, *statusCanvas_, &variogramCanvas); });
+    // The results tab shows the pair the run showed last.
+    if (outcome.lastShown)
+        showBest(*outcome.lastShown);
     refreshPictures();
     // The kriging's variograms, as saved, in a window of their own.
     std::vector<QImage> pictures;
     for (const std::string& name : outcome.variogramPictures)
-        pictures.emplace_back(QString::fromStdString((state_->workDir.path() / name).string()), "BMP");
+        pictures.emplace_back(QString::fromStdString((state_->session.workDir.path() / name).string()), "BMP");
     if (!pictures.empty()) {
         TfrmVariograms window(pictures, this);
         variograms_ = &window;

@@ -1,13 +1,14 @@
 // The first tab, "Define regression environment": the grid registry, the
 // point data, the MxW to regress and "Start regression".
-#include "app/grid_choice.h"
-#include "app/run_settings.h"
-#include "app/session.h"
+#include "app/workflow.h"
+#include "commands/grid_choice.h"
+#include "commands/run_settings.h"
+#include "commands/session_commands.h"
 #include "gui/main_window.h"
 #include "mapping/map_file.h"
 #include "gui/point_data_editor.h"
 #include "pointdata/point_editor.h"
-#include "regression/regression_run.h"
+#include "commands/regression_run.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -98,7 +99,7 @@ void TfrmMAIN::buildRegressionTab()
             choice.items[asIndex(g - 1)] = item;
         }
         connect(buttons, &QButtonGroup::idClicked, this, [this, v](int g) {
-            state_->registry.selectGroup(v, g);
+            state_->grids.registry.selectGroup(v, g);
             sttsbrPROGRESS->showMessage(QString::fromLatin1(kGroupHint));
         });
     }
@@ -117,19 +118,19 @@ void TfrmMAIN::buildRegressionTab()
     btbttnPLUSGROEP = button("btbttnPLUSGROEP", "+ group", 500, 118, 115, "Add group to the set");
     btbttnMINGROEP = button("btbttnMINGROEP", "- group", 625, 118, 115, "remove (rightmost) group from the set");
     connect(btbttnPLUSVAR, &QPushButton::clicked, this, [this] {
-        state_->registry.addVariable(feedback_);
+        state_->grids.registry.addVariable(feedback_);
         showRegistry();
     });
     connect(btbttnMINVAR, &QPushButton::clicked, this, [this] {
-        state_->registry.removeVariable(feedback_);
+        state_->grids.registry.removeVariable(feedback_);
         showRegistry();
     });
     connect(btbttnPLUSGROEP, &QPushButton::clicked, this, [this] {
-        state_->registry.addGroup(feedback_);
+        state_->grids.registry.addGroup(feedback_);
         showRegistry();
     });
     connect(btbttnMINGROEP, &QPushButton::clicked, this, [this] {
-        state_->registry.removeGroup(feedback_);
+        state_->grids.registry.removeGroup(feedback_);
         showRegistry();
     });
 
@@ -169,7 +170,7 @@ void TfrmMAIN::buildRegressionTab()
 
 void TfrmMAIN::showRegistry()
 {
-    const Registry& registry = state_->registry;
+    const Registry& registry = state_->grids.registry;
     label0->setText(qs(registry.labelCaption(0)));
     label0->setToolTip(qs(registry.HulpVarRecs[0].PFileName));
     for (int g = 1; g <= kMaxGroups; ++g)
@@ -210,13 +211,14 @@ void TfrmMAIN::DrukKnopAHNPLUS(int index)
     btbttnPUNTDATA->setEnabled(true);
     if (btbttnFILESOK->isEnabled())
         sttsbrPROGRESS->showMessage(QString::fromLatin1(kGridsChanged));
+    pointsReady_ = false;
     btbttnFILESOK->setEnabled(false);
     // The dialog starts in the folder of the last grid, with its file type
     // and proposed name.
-    const GridDialogSetup& setup = state_->registry.dialog;
+    const GridDialogSetup& setup = state_->grids.registry.dialog;
     GridFileRequest request;
     request.title = QStringLiteral("Select a grid file");
-    request.directory = qs(gridDialogStart(*state_));
+    request.directory = qs(gridDialogStart(state_->session, state_->grids.registry));
     request.filters = kGridFilters;
     request.fileType = static_cast<int>(setup.fileType);
     request.proposedName = qs(setup.proposedName);
@@ -225,7 +227,10 @@ void TfrmMAIN::DrukKnopAHNPLUS(int index)
     if (chosen.path.isEmpty())
         return;
     bool attached = false;
-    guarded([&] { attached = chooseGrid(*state_, index, ss(chosen.path), gridFileChoiceAt(chosen.fileType)); });
+    guarded([&] {
+        attached = chooseGrid(state_->session, state_->grids, state_->samples, index, ss(chosen.path),
+                              gridFileChoiceAt(chosen.fileType));
+    });
     if (attached)
         showRegistry();
 }
@@ -235,13 +240,17 @@ void TfrmMAIN::btbttnPUNTDATAClick()
     editor_->exec();
     if (editor_->aborted())
         return;
+    pointsReady_ = true;
     btbttnFILESOK->setEnabled(true);
     PerMxw<bool> offered{};
-    if (!guarded([&] { offered = acceptImport(*state_, editor_->editor().sourceFile, readTempTxt(state_->workDir)); }))
+    if (!guarded([&] {
+            offered = acceptImport(state_->session, editor_->editor().sourceFile, readTempTxt(state_->session.workDir));
+        }))
         return;
     const PerMxw<QCheckBox*> boxes{chckbxGHG, chckbxGVG, chckbxGLG};
     for (Mxw m : kAllMxw)
         if (offered[m]) {
+            offered_[m] = true;
             boxes[m]->setEnabled(true);
             boxes[m]->setChecked(true);
         }
@@ -251,7 +260,7 @@ void TfrmMAIN::btbttnPUNTDATAClick()
 void TfrmMAIN::ReCheck()
 {
     const PerMxw<bool> checked{chckbxGHG->isChecked(), chckbxGVG->isChecked(), chckbxGLG->isChecked()};
-    const bool offered = weightingOffered(*state_, checked);
+    const bool offered = weightingOffered(state_->session, checked);
     rdgrpWEIGHT->setEnabled(offered);
     // Both items unselected needs the exclusivity lifted for a moment.
     weightedItem->setAutoExclusive(false);
@@ -264,42 +273,34 @@ void TfrmMAIN::ReCheck()
 
 void TfrmMAIN::btbttnFILESOKClick()
 {
-    RegressionSettings settings =
+    const RegressionSettings settings =
         regressionSettings({chckbxGHG->isChecked(), chckbxGVG->isChecked(), chckbxGLG->isChecked()},
                            weightedItem->isChecked(), editor_->editor());
-    // The scatterplots can be looked at as soon as the grids are sampled.
-    bool sampled = false;
-    settings.sampled = [this, &sampled] {
-        sampled = true;
-        Bekijkgroepindeling1->setVisible(true);
-    };
     ggRegressie->show();
-    const bool orderOffered = orderCheckOffered(settings.mxwChecked);
+    const bool orderOffered = Workflow::orderCheckOffered(settings.mxwChecked);
     chckbxVOLGORDEGXG->setEnabled(orderOffered && !chckbxJustNormal->isChecked());
     chckbxVOLGORDEGXG->setChecked(orderOffered);
     RegressionOutcome outcome;
-    if (!guarded([&] { outcome = runRegression(*state_, settings); }) || !outcome.completed) {
-        // The sampling consumed the working point files; another run needs a new import.
-        if (sampled) {
-            btbttnFILESOK->setEnabled(false);
+    guarded([&] { outcome = runRegression(*state_, settings); });
+    // Once the grids are sampled the scatterplots can be looked at, and the
+    // imported points are used up: another run needs a new import.
+    const bool sampled = state_->samples.sampled();
+    if (sampled) {
+        Bekijkgroepindeling1->setVisible(true);
+        pointsReady_ = false;
+    }
+    applyControls();
+    if (!outcome.completed) {
+        if (sampled)
             sttsbrPROGRESS->showMessage(QString::fromLatin1(kPointsUsed));
-        }
         return;
     }
-    btbttnFILESOK->setEnabled(false);
-    setRegistryEnabled(false);
-    rdgrpWEIGHT->setEnabled(false);
-    for (QCheckBox* box : {chckbxGHG, chckbxGVG, chckbxGLG})
-        box->setEnabled(false);
-    grpbxTAB2->setEnabled(true);
-    grpbxTAB3->setEnabled(true);
     for (int i = 0; i < 6; ++i) {
         outputNames[asIndex(i)]->setText(qs(withMapExtension(outcome.outputNames[asIndex(i)].text, outputType())));
         outputNames[asIndex(i)]->setEnabled(outcome.outputNames[asIndex(i)].enabled);
     }
     voortgang(0, 100, QStringLiteral("Idle"));
     tbcntrlMAIN->setCurrentIndex(1);  // runs tbcntrlMAINChange
-    btbttnOpnieuw->setVisible(true);
 }
 
 void TfrmMAIN::btbttnOpnieuwClick()
@@ -309,17 +310,26 @@ void TfrmMAIN::btbttnOpnieuwClick()
     // named the files.
     if (!guarded([&] { ended = again(*state_); }) || !ended)
         return;
-    btbttnFILESOK->setEnabled(false);
-    setRegistryEnabled(true);
-    grpbxTAB2->setEnabled(false);
-    grpbxTAB3->setEnabled(false);
-    rdgrpWEIGHT->setEnabled(true);
-    for (QCheckBox* box : {chckbxGHG, chckbxGVG, chckbxGLG})
-        box->setEnabled(true);
-    btbttnOpnieuw->hide();
+    pointsReady_ = false;
+    applyControls();
     Bekijkgroepindeling1->setVisible(false);
     blankDisplay();
     status(Mijlpaal::na_start);
+}
+
+void TfrmMAIN::applyControls()
+{
+    const Controls c = Workflow::controlsFor(state_->session.milestone);
+    setRegistryEnabled(c.registry);
+    btbttnFILESOK->setEnabled(c.startRegression && pointsReady_);
+    const PerMxw<QCheckBox*> boxes{chckbxGHG, chckbxGVG, chckbxGLG};
+    for (Mxw m : kAllMxw)
+        boxes[m]->setEnabled(c.mxwChoice && offered_[m]);
+    const PerMxw<bool> checked{chckbxGHG->isChecked(), chckbxGVG->isChecked(), chckbxGLG->isChecked()};
+    rdgrpWEIGHT->setEnabled(c.mxwChoice && weightingOffered(state_->session, checked));
+    grpbxTAB2->setEnabled(c.resultsTab);
+    grpbxTAB3->setEnabled(c.predictTab);
+    btbttnOpnieuw->setVisible(c.again);
 }
 
 }  // namespace tolvar::gui

@@ -106,7 +106,7 @@ void TfrmMAIN::buildResultsTab()
 
 void TfrmMAIN::showStructureChecks()
 {
-    const Registry& registry = state_->registry;
+    const Registry& registry = state_->grids.registry;
     for (int v = 1; v <= kMaxAuxVars; ++v) {
         rowLabels[asIndex(v)]->setText(qs(registry.tabLabels.rowCaption[asIndex(v)]));
         rowLabels[asIndex(v)]->setVisible(registry.tabLabels.rowVisible[asIndex(v)]);
@@ -125,26 +125,26 @@ void TfrmMAIN::showStructureChecks()
     }
 }
 
-void TfrmMAIN::readSelection()
+void TfrmMAIN::readResultsTab()
 {
-    selection_.stratumText = ss(cmbbxSTRATA->currentText());
-    selection_.mxw = ss(cmbbxGxG->currentText());
+    resultsTab_.stratumText = ss(cmbbxSTRATA->currentText());
+    resultsTab_.mxw = ss(cmbbxGxG->currentText());
     for (int v = 1; v <= kMaxAuxVars; ++v)
         for (int g = 1; g <= kMaxGroups; ++g)
-            selection_.ticked[asIndex(v)][asIndex(g)] = structureBoxes[asIndex(v)][asIndex(g)]->isChecked();
+            resultsTab_.ticked[asIndex(v)][asIndex(g)] = structureBoxes[asIndex(v)][asIndex(g)]->isChecked();
 }
 
 void TfrmMAIN::showTicks()
 {
     for (int v = 1; v <= kMaxAuxVars; ++v)
         for (int g = 1; g <= kMaxGroups; ++g)
-            structureBoxes[asIndex(v)][asIndex(g)]->setChecked(selection_.ticked[asIndex(v)][asIndex(g)]);
+            structureBoxes[asIndex(v)][asIndex(g)]->setChecked(resultsTab_.ticked[asIndex(v)][asIndex(g)]);
 }
 
 void TfrmMAIN::CheckBox1Click()
 {
-    readSelection();
-    if (clickStructure(selection_, state_->registry.checks))
+    readResultsTab();
+    if (clickStructure(resultsTab_, state_->grids.registry.checks))
         blankDisplay();
     showTicks();
 }
@@ -152,17 +152,17 @@ void TfrmMAIN::CheckBox1Click()
 void TfrmMAIN::vulboxen()
 {
     cmbbxGxG->clear();
-    for (const std::string& item : mxwSelectorItems(state_->mxwChecked))
+    for (const std::string& item : mxwSelectorItems(state_->models.regressed))
         cmbbxGxG->addItem(qs(item));
     cmbbxSTRATA->clear();
-    for (const std::string& code : state_->sampling.StrataCodes)
+    for (const std::string& code : state_->samples.StrataCodes)
         cmbbxSTRATA->addItem(qs(code));
 }
 
 ResultChoice TfrmMAIN::currentChoice()
 {
-    readSelection();
-    return resultChoice(selection_, *state_);
+    readResultsTab();
+    return resultChoice(resultsTab_, state_->grids.registry, state_->models);
 }
 
 void TfrmMAIN::showDisplay(const DisplayOutcome& outcome)
@@ -178,8 +178,8 @@ void TfrmMAIN::showDisplay(const DisplayOutcome& outcome)
 void TfrmMAIN::blankDisplay()
 {
     // "Reject" only ever acts on the best model on screen.
-    blankSelection(selection_);
-    btbttnVERWERP->setEnabled(selection_.rejectOffered());
+    blankResultsTab(resultsTab_);
+    btbttnVERWERP->setEnabled(resultsTab_.rejectOffered());
     DisplayOutcome blank;
     BLANKSTRGRDFIT(blank.table);
     blankimgFIT(*fitCanvas_);
@@ -188,37 +188,41 @@ void TfrmMAIN::blankDisplay()
 
 void TfrmMAIN::btbttnSHOWClick()
 {
-    guarded([&] { showDisplay(showResult(*state_, currentChoice(), *fitCanvas_)); });
+    guarded([&] { showDisplay(showResult(state_->session, state_->models, currentChoice(), *fitCanvas_)); });
 }
 
 void TfrmMAIN::btbttnSHOWBESTClick()
 {
-    guarded([&] { showBestResult(*state_, currentChoice(), *fitCanvas_); });
+    guarded([&] { showBest(showBestResult(state_->session, state_->models, currentChoice(), *fitCanvas_)); });
 }
 
 void TfrmMAIN::showBest(const BestOutcome& best)
 {
     // The pair in the selectors (the mapping run shows every pair); the
     // picture is drawn already, so the selectors' blanking must not run.
-    showBestSelection(selection_, state_->registry.checks, best);
+    showBestOnTab(resultsTab_, state_->grids.registry.checks, best);
     {
         const QSignalBlocker blockStrata(cmbbxSTRATA), blockMxw(cmbbxGxG);
         std::vector<std::string> strata;
         for (int i = 0; i < cmbbxSTRATA->count(); ++i)
             strata.push_back(ss(cmbbxSTRATA->itemText(i)));
-        if (const int item = stratumItem(strata, selection_.stratumText); item >= 0)
+        if (const int item = stratumItem(strata, resultsTab_.stratumText); item >= 0)
             cmbbxSTRATA->setCurrentIndex(item);
-        if (const int item = cmbbxGxG->findText(qs(selection_.mxw)); item >= 0)
+        if (const int item = cmbbxGxG->findText(qs(resultsTab_.mxw)); item >= 0)
             cmbbxGxG->setCurrentIndex(item);
     }
-    btbttnVERWERP->setEnabled(selection_.rejectOffered());
+    btbttnVERWERP->setEnabled(resultsTab_.rejectOffered());
     showTicks();
     showDisplay(best.display);
 }
 
 void TfrmMAIN::btbttnVERWERPClick()
 {
-    guarded([&] { rejectBest(state_->workDir, selection_.bestName, state_->log); });
+    guarded([&] {
+        if (const std::optional<Mxw> mxw = parseMxw(resultsTab_.mxw))
+            rejectBest(state_->session.workDir, state_->models, resultsTab_.stratumText, *mxw, resultsTab_.bestName,
+                       state_->session.log);
+    });
     blankDisplay();
 }
 

@@ -1,6 +1,6 @@
 #include "gui/main_window.h"
 
-#include "app/session.h"
+#include "commands/session_commands.h"
 #include "common/io_error.h"
 #include "grids/library_trust.h"
 #include "gui/about_box.h"
@@ -132,13 +132,12 @@ bool MainFeedback::allowLibraries(const LibraryConsent& consent)
 TfrmMAIN::TfrmMAIN(const std::filesystem::path& workDir, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), feedback_(*this),
       state_(std::make_unique<AppState>(WorkDir(workDir), feedback_)),
-      editor_(std::make_unique<TfrmBUISDATA>(dialogs, state_->workDir, this)),
+      editor_(std::make_unique<TfrmBUISDATA>(dialogs, state_->session.workDir, this)),
       fitCanvas_(std::make_unique<QtCanvas>(kPlotWidth, kPlotHeight)),
       statusCanvas_(std::make_unique<QtCanvas>(350, 350))
 {
     setObjectName(QStringLiteral("TfrmMAIN"));
     setWindowTitle(QString::fromLatin1(kCaption));
-    state_->bestShown = [this](const BestOutcome& best) { showBest(best); };
     buildFrame();
     buildRegressionTab();
     buildResultsTab();
@@ -260,9 +259,9 @@ void TfrmMAIN::Bekijkgroepindeling1Click()
 {
     QtCanvas canvas(kMultiScatWidth, kMultiScatHeight);
     bool drawn = false;
-    if (!guarded([&] { drawn = showMultiScatter(state_->workDir, canvas, feedback_); }) || !drawn)
+    if (!guarded([&] { drawn = showMultiScatter(state_->session.workDir, canvas, feedback_); }) || !drawn)
         return;
-    TfrmMultiScatter window(canvas.image(), [&] { guarded([&] { saveMultiScatter(state_->workDir, canvas); }); },
+    TfrmMultiScatter window(canvas.image(), [&] { guarded([&] { saveMultiScatter(state_->session.workDir, canvas); }); },
                             this);
     multiScatter_ = &window;
     window.exec();
@@ -297,7 +296,7 @@ HelpViewer* TfrmMAIN::helpViewer() const
 
 void TfrmMAIN::status(Mijlpaal toestand)
 {
-    const int n = state_->SessionNumber == 0 ? 1 : state_->SessionNumber;
+    const int n = state_->session.SessionNumber == 0 ? 1 : state_->session.SessionNumber;
     grpbxVOORTGANG->setTitle(QStringLiteral(" Progress session %1 ").arg(n));
     ggProgress->setValue(milestonePercent(toestand));
     ggProgress->repaint();
@@ -349,7 +348,7 @@ void TfrmMAIN::tbcntrlMAINChange()
     grpbxTAB2->setVisible(tab == 1);
     grpbxTAB3->setVisible(tab == 2);
     if (tab == 1 && started_) {
-        state_->registry.vernieuwstructuur();
+        state_->grids.registry.vernieuwstructuur();
         showRegistry();
         vulboxen();
     }
@@ -369,7 +368,7 @@ void TfrmMAIN::FormActivate()
         return;
     std::string refusal;
     try {
-        lock_ = DirectoryLock::acquire(state_->workDir.path(), "tolvar");
+        lock_ = DirectoryLock::acquire(state_->session.workDir.path(), "tolvar");
         refusal = lock_.refusal();
     } catch (const IoError& e) {
         refusal = e.what();
@@ -385,12 +384,9 @@ void TfrmMAIN::FormActivate()
     move(1, 1);
     fitToScreen();
     guarded([&] { startUp(*state_); });
-    grpbxTAB2->setEnabled(false);
-    grpbxTAB3->setEnabled(false);
     status(Mijlpaal::na_start);
     showRegistry();
-    setRegistryEnabled(true);
-    btbttnFILESOK->setEnabled(false);
+    applyControls();
     voortgang(0, 100, QStringLiteral("Idle"));
 }
 

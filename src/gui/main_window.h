@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/app_state.h"
 #include "app/dir_lock.h"
+#include "commands/app_state.h"
 #include "common/index.h"
 #include "gui/dialogs.h"
 #include "gui/gui_support.h"
 #include "pictures/qt_canvas.h"
 #include "presentation/result_display.h"
-#include "presentation/result_selection.h"
+#include "presentation/results_tab.h"
 
 #include <QMainWindow>
 #include <array>
@@ -181,13 +181,15 @@ private:
     void ReCheck();
     void btbttnFILESOKClick();
     void btbttnOpnieuwClick();
+    // The controls the workflow opens at the current milestone.
+    void applyControls();
 
     // Tab 2.
     void showStructureChecks();
     void CheckBox1Click();
     void vulboxen();
     // The selectors and structure boxes into the selection, and its ticks back.
-    void readSelection();
+    void readResultsTab();
     void showTicks();
     ResultChoice currentChoice();
     void showDisplay(const DisplayOutcome& outcome);
@@ -224,7 +226,11 @@ private:
     TfrmMultiScatter* multiScatter_ = nullptr;
     TfrmVariograms* variograms_ = nullptr;
     // What the results tab has selected and the best model it shows.
-    ResultSelection selection_;
+    ResultsTabState resultsTab_;
+    // Point data accepted by "Ready!" and not yet used up by a run, and the
+    // MxW they offer.
+    bool pointsReady_ = false;
+    PerMxw<bool> offered_{};
     bool started_ = false;
     bool refused_ = false;
     // One program per working directory, from start-up to closing.

@@ -3,8 +3,8 @@
 // version and refusals go through runBatch as a user sees them.
 #include "fuzz_support.h"
 
-#include "batch/batch_options.h"
-#include "batch/batch_run.h"
+#include "commands/batch_options.h"
+#include "commands/batch_run.h"
 #include "common/canvas.h"
 
 #include <sstream>

@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const Mxw m : kAllMxw)
                 editor.squareRootSd(m, feedback);
             const PointColumns columns = editor.ready(work, feedback);
-            (void)columns;
-            TextTable table;
-            PointColumns shifted;
-            SORTXY(work, 155000.0, 463000.0, 25.0, table, shifted);
+            SampleSet table;
+            SORTXY(work, columns, 155000.0, 463000.0, 25.0, table);
         });
     }
     return 0;

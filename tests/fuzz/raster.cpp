@@ -7,6 +7,7 @@
 #include "grids/grid_checks.h"
 #include "grids/registry.h"
 #include "grids/sampling.h"
+#include "pointdata/point_editor.h"
 #include "mapping/cell_streams.h"
 
 #include <gdal.h>
@@ -90,9 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!checked)
             return;
         writePoints(dir, props[0]);
-        SamplingState state;
-        state.NoXY = SORTXY(work, props[0][kXll], props[0][kYll], props[0][kCellsize], state.SampleTable,
-                            state.columns);
+        SampleSet state;
+        SORTXY(work, readTempTxt(work), props[0][kXll], props[0][kYll], props[0][kCellsize], state);
         sampleGrids(work, registry, props, state, fb, &library);
     });
     fuzz::expectOnlyIoError([&] {

@@ -5,6 +5,7 @@
 #include "common/work_dir.h"
 #include "grids/sampling.h"
 #include "pointdata/point_editor.h"
+#include "pointdata/point_editor.h"
 
 using namespace tolvar;
 
@@ -20,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WorkDir work(dir);
     fuzz::expectOnlyIoError([&] { (void)readTempTxt(work); });
     fuzz::expectOnlyIoError([&] {
-        TextTable table;
-        PointColumns columns;
-        SORTXY(work, 155000.0, 463000.0, 25.0, table, columns);
+        SampleSet table;
+        SORTXY(work, readTempTxt(work), 155000.0, 463000.0, 25.0, table);
     });
     return 0;
 }

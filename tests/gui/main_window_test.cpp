@@ -1,4 +1,4 @@
-#include "batch/batch_run.h"
+#include "commands/batch_run.h"
 #include "gui/about_box.h"
 #include "gui/help_viewer.h"
 #include "gui/main_window.h"
@@ -6,6 +6,7 @@
 #include "gui/point_data_editor.h"
 #include "gui/variogram_window.h"
 #include "regression/no_regression.h"
+#include "common/text_file.h"
 #include "selection/select_best.h"
 #include "support/faults.h"
 #include "support/raster_fixtures.h"
@@ -608,13 +609,13 @@ TEST(TfrmMAIN, TheChosenFileTypeDecidesHowAGridIsRead)
     EXPECT_EQ(script.shown[1].proposedName, QStringLiteral("hdr.adf"));
     EXPECT_EQ(script.shown[1].directory, QString::fromStdString(f.tmp.path().string()));
 
-    const Registry& registry = w.state().registry;
+    const Registry& registry = w.state().grids.registry;
     EXPECT_EQ(registry.HulpVarRecs[1].PFileName, (f.tmp / "dem").string());
     EXPECT_EQ(registry.HulpVarRecs[1].kind, TGridFileType::avgrid);
     EXPECT_EQ(registry.HulpVarRecs[0].PFileName, (f.tmp / "soil.tif").string());
     EXPECT_EQ(registry.HulpVarRecs[0].kind, TGridFileType::avgrid);
     EXPECT_EQ(w.label0->text(), QString::fromStdString(toLowerAscii(displayPath((f.tmp / "soil.tif").string()))));
-    EXPECT_TRUE(w.state().gridLibrary.usable());
+    EXPECT_TRUE(w.state().grids.gridLibrary.usable());
 }
 
 TEST(TfrmMAIN, AnAbandonedAttachRefusesTheGridAndTheProgramGoesOn)
@@ -630,14 +631,14 @@ TEST(TfrmMAIN, AnAbandonedAttachRefusesTheGridAndTheProgramGoesOn)
         return QString();
     };
     TfrmMAIN& w = *f.window;
-    w.state().gridLibrary.defaultAvgridio = (f.tmp / "libavgridio.so").string();
+    w.state().grids.gridLibrary.defaultAvgridio = (f.tmp / "libavgridio.so").string();
     w.slotButtons[1]->click();
     ASSERT_EQ(attachTitles.size(), 3u);
     EXPECT_EQ(attachTitles[0], QStringLiteral("1#3: Find and select <libavgridio.so>"));
     ASSERT_GE(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[f.dialogs.messages.size() - 2], QString::fromLatin1(kAttachAbandoned));
     EXPECT_EQ(f.dialogs.messages.back(), QStringLiteral("Cannot work (yet) with grid coverages from ESRI."));
-    EXPECT_EQ(w.state().registry.HulpVarRecs[1].PFileName, "grid aux.variabele1");
+    EXPECT_EQ(w.state().grids.registry.HulpVarRecs[1].PFileName, "grid aux.variabele1");
     EXPECT_TRUE(w.isVisible());
 }
 
@@ -671,7 +672,7 @@ TEST(TfrmMAIN, FaultsEndTheCommandWithAMessageAndTheWindowGoesOn)
     };
     const Case cases[] = {
         {"a full disk at the regression", At::regression, fullDisk(5000),
-         {"Sorted.csv", "writing to the file failed"}, nullptr},
+         {"data.csv", "writing to the file failed"}, nullptr},
         {"a full disk at the mapping", At::mapping, fullDisk(100000), {".wmf", "cannot write the picture"}, nullptr},
         {"a read-only directory at the mapping", At::mapping, readOnly, {"cannot write"}, nullptr},
         {"a grid truncated after the check", At::mapping, truncateGrid,
@@ -870,7 +871,7 @@ TEST(TfrmMAIN, TheLibrariesOfALocationFileLoadOnlyWhenTheUserSaysYes)
             TfrmMAIN w(work, dialogs);
             w.FormActivate();
             if (usable)
-                *usable = w.state().gridLibrary.usable();
+                *usable = w.state().grids.gridLibrary.usable();
             if (!dialogs.confirmations.empty()) {
                 const QString& q = dialogs.confirmations.front();
                 EXPECT_TRUE(q.contains(QString::fromStdString(foreign) +

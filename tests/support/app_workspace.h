@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "commands/app_state.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 

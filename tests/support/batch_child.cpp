@@ -1,8 +1,8 @@
 #include "support/batch_child.h"
 
-#include "app/app_state.h"
-#include "app/session.h"
-#include "batch/batch_run.h"
+#include "commands/app_state.h"
+#include "commands/session_commands.h"
+#include "commands/batch_run.h"
 #include "common/text_file.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
@@ -202,7 +202,7 @@ void ExampleRun::expectNextStartUpStoresTheRest() const
     {
         AppState state(WorkDir(work), fb);
         startUp(state);
-        state.log.close();
+        state.session.log.close();
     }
     EXPECT_TRUE(fb.messages.empty()) << fb.messages.front();
     const Snapshot after = snapshot(work);

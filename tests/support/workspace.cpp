@@ -35,12 +35,12 @@ void writePointFiles(const TempDir& dir, const std::vector<TestPoint>& points)
 RegressionOutcome regressOnThreeGrids(AppState& state, const std::string& strata, const std::string& aux1,
                                       const std::string& aux2)
 {
-    state.registry.startUp();
-    state.registry.addVariable(state.fb());
-    state.registry.attachBatchGrid(0, strata);
-    state.registry.attachBatchGrid(1, aux1);
-    state.registry.attachBatchGrid(2, aux2);
-    InitGridProps(state.GridProps);
+    state.grids.registry.startUp();
+    state.grids.registry.addVariable(state.session.fb());
+    state.grids.registry.attachBatchGrid(0, strata);
+    state.grids.registry.attachBatchGrid(1, aux1);
+    state.grids.registry.attachBatchGrid(2, aux2);
+    InitGridProps(state.grids.GridProps);
     RegressionSettings s;
     s.mxwChecked = {true, true, false};
     s.weighted = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_state.h"
-#include "regression/regression_run.h"
+#include "commands/app_state.h"
+#include "commands/regression_run.h"
 #include "support/temp_dir.h"
 
 #include <functional>

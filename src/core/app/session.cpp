@@ -1,12 +1,7 @@
 #include "app/session.h"
 
-#include "app/user_files.h"
-#include "common/index.h"
-#include "common/io_error.h"
 #include "common/mxw.h"
 #include "common/safe_files.h"
-#include "grids/batch_start.h"
-#include "selection/prune.h"
 
 #include <filesystem>
 
@@ -15,14 +10,10 @@ namespace fs = std::filesystem;
 namespace tolvar {
 
 namespace {
-const Stage kInitializing = Stage::titled("Initializing", false);
 constexpr const char* kDeterminingSession = "Session number determination...";
-constexpr const char* kOldFilesFound = "Please wait; old files found; storing ...";
 constexpr const char* kDeletingModels = "deleting regression models ";
 // Moved into the archive in this order; the result files ("*.OUT") after them.
 constexpr const char* kArchivedPatterns[] = {"*.dat", "*.wmf", "*.log", "session*.csv"};
-constexpr const char* kScratchFiles[] = {"data.csv",   "hulpvargroups.txt", "selectie.txt",
-                                         "subsel.txt", "XY.txt",            "scatterdat.txt"};
 
 std::string sessionName(int n)
 {
@@ -51,7 +42,7 @@ std::string sidecarName(const DirListing& listing, const std::string& grid)
 
 }  // namespace
 
-void bepaalsessie(AppState& state)
+void bepaalsessie(Session& state)
 {
     int n = state.SessionNumber;
     if (sessionTaken(state.workDir, n))
@@ -91,24 +82,20 @@ std::vector<std::string> removeRegressionCompanions(const WorkDir& dir, DirListi
 
 }  // namespace
 
-std::string archiveDirectoryName(const AppState& state)
+std::string archiveDirectoryName(const Session& state)
 {
     return archiveNameIn(state.SessionNumber, state.workDir.listing());
 }
 
-ArchiveOutcome zipit(AppState& state)
+ArchiveOutcome zipit(Session& state, bool removeResults)
 {
     const WorkDir& dir = state.workDir;
-    protectSessionInputs(state);
     // One reading of the directory serves the whole closure: a directory of
     // tens of thousands of results is not read again for every file.
     DirListing listing = dir.listing();
     ArchiveOutcome outcome;
     std::vector<std::string> resultsToRemove;
-    if (state.archiveChoice == ArchiveChoice::OnlyBest) {
-        DeleteNonBest(dir, listing, state.registry.GroupCount, state.sampling.StrataCodes, state.mxwChecked,
-                      state.fb());
-    } else if (state.archiveChoice == ArchiveChoice::NoFile) {
+    if (removeResults) {
         state.fb().busy(true);
         state.fb().statusText(kDeletingModels);
         resultsToRemove = removeRegressionCompanions(dir, listing);
@@ -205,7 +192,7 @@ ArchiveOutcome zipit(AppState& state)
     return outcome;
 }
 
-void DeleteAllReg(AppState& state)
+void DeleteAllReg(Session& state)
 {
     state.fb().busy(true);
     state.fb().statusText(kDeletingModels);
@@ -215,100 +202,23 @@ void DeleteAllReg(AppState& state)
     state.fb().busy(false);
 }
 
-ArchiveOutcome AfsluitInstructie(AppState& state, const std::string& caption)
+Session::Session(WorkDir dir, Feedback& fb) : workDir(std::move(dir)), feedback(&fb)
 {
-    if (state.sampling.StrataCodes.size() < 2)
-        state.archiveChoice = ArchiveChoice::AllFiles;
-    else
-        state.archiveChoice = state.fb().askArchiveChoice(caption, ArchiveChoice::OnlyBest);
-    const ArchiveOutcome outcome = zipit(state);
-    state.SessionNumber += 1;
-    bepaalsessie(state);
-    return outcome;
+    // What the working directory has to say (a working file written aside)
+    // goes into the session log.
+    workDir.setNoteSink([this](const std::string& line) { ADDLOG(line); });
 }
 
-ArchiveOutcome closeProgram(AppState& state)
+Session::~Session()
 {
-    state.setMilestone(Mijlpaal::bij_einde, false);
-    state.gridLibrary.release();
-    const ArchiveOutcome outcome = AfsluitInstructie(state, "Closure instruction");
-    // Only the working files this run wrote go: a user's data.csv or XY.txt stays.
-    for (const char* name : kScratchFiles)
-        state.workDir.removeScratch(name, true);
-    state.workDir.tidyScratchFolder();
-    state.log.close();
-    return outcome;
+    workDir.setNoteSink({});
 }
 
-bool again(AppState& state)
+void Session::setMilestone(Mijlpaal m, bool store)
 {
-    const int session = state.SessionNumber;
-    if (!AfsluitInstructie(state, "Storing results previous session").complete()) {
-        state.SessionNumber = session;
-        return false;
-    }
-    state.setMilestone(Mijlpaal::na_start);
-    return true;
-}
-
-void logLibraryReport(AppState& state)
-{
-    for (const std::string& line : state.gridLibrary.logLines)
-        state.ADDLOG(line);
-    state.gridLibrary.logLines.clear();
-}
-
-bool bindForRegistry(AppState& state)
-{
-    if (!state.registry.anyLibraryGrid())
-        return true;
-    const bool bound = state.gridLibrary.need(state.workDir, state.fb());
-    logLibraryReport(state);
-    return bound;
-}
-
-void startUp(AppState& state)
-{
-    Feedback& fb = state.fb();
-    for (MxwRange& range : state.sampling.ranges)
-        range = MxwRange{};
-    state.log.open(state.workDir.path());
-    state.resultBannerWritten = false;
-    state.SessionNumber = 1;
-    bepaalsessie(state);
-    // The grids the batch start file names are inputs before it is loaded.
-    const fs::path startFile = state.workDir.resolve(kBatchStartFileName);
-    state.workDir.protect(batchStartInputs(state.workDir, startFile));
-    if (state.workDir.anyMatch("*.out")) {
-        fb.busy(true);
-        fb.statusText(kOldFilesFound);
-        state.SessionNumber = 0;
-        state.archiveChoice = ArchiveChoice::AllFiles;
-        zipit(state);
-        state.SessionNumber = 1;
-        bepaalsessie(state);
-    }
-    fb.busy(false);
-    state.setMilestone(Mijlpaal::na_start);
-    fb.progress(0, 100, kInitializing);
-    state.registry.InitHulpVarRec();
-    clearGroupMembership(state.GroupMembership);
-    fb.progress(50, 100, kInitializing);
-    InitGridProps(state.GridProps);
-    fb.progress(100, 100, kInitializing);
-    state.registry.startUp();
-    if (state.workDir.fileExists(kBatchStartFileName)) {
-        try {
-            kikstart(state.workDir.resolve(kBatchStartFileName), state.registry);
-            bindForRegistry(state);
-        } catch (const IoError& e) {
-            fb.message(e.what());
-        }
-    }
-    // A library bound before the log was open (the batch binds first) is
-    // logged now.
-    logLibraryReport(state);
-    fb.idle();
+    if (store)
+        milestone = m;
+    feedback->milestone(m);
 }
 
 }  // namespace tolvar

@@ -25,6 +25,7 @@ void SessionLog::open(const std::filesystem::path& directory, const std::tm& loc
     for (int k = 2; std::filesystem::exists(std::filesystem::symlink_status(directory / fileName_, ec)); ++k)
         fileName_ = base.substr(0, base.size() - 4) + " (" + std::to_string(k) + ").log";
     path_ = directory / fileName_;
+    resultBanner_ = false;
     out_ = openForWriting(path_);
     add("Logfile of " + fileName_.substr(0, fileName_.size() - 4));
     add("");

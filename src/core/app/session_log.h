@@ -32,6 +32,9 @@ public:
     void close();
 
     bool isOpen() const { return out_.is_open(); }
+    // The banner of the presented results comes once per log: whether it has.
+    bool resultBannerWritten() const { return resultBanner_; }
+    void markResultBannerWritten() { resultBanner_ = true; }
     // The name of the log file, kept for the closing message of the mapping run.
     const std::string& fileName() const { return fileName_; }
     const std::filesystem::path& path() const { return path_; }
@@ -40,6 +43,7 @@ private:
     std::ofstream out_;
     std::string fileName_;
     std::filesystem::path path_;
+    bool resultBanner_ = false;
 };
 
 }  // namespace tolvar

@@ -92,10 +92,24 @@ void readSemicolonTable(const std::filesystem::path& path, int freeColumns, Text
 
 void writeDelimitedTable(const std::filesystem::path& path, const TextTable& table, char delimiter)
 {
+    writeDelimitedTable(path, table.colCount(), table.rowCount(), delimiter,
+                        [&table](int col, int row) -> const std::string& { return table.cell(col, row); });
+}
+
+void writeDelimitedTable(const std::filesystem::path& path, int cols, int rows, char delimiter,
+                         const std::function<const std::string&(int col, int row)>& cell)
+{
     std::ofstream out = openForWriting(path);
     TextWriter w(out);
-    for (const auto& row : table.rows)
-        w.line(delimitedLine(row, delimiter));
+    std::string line;
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        for (int c = 0; c < cols; ++c) {
+            line += delimitedField(cell(c, r), delimiter);
+            line += delimiter;
+        }
+        w.line(line);
+    }
     out.flush();
     checkWritten(out, path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ void readSemicolonTable(const std::filesystem::path& path, int freeColumns, Text
 // quoted, so it reads back whole. Throws IoError naming the file when it
 // cannot be written.
 void writeDelimitedTable(const std::filesystem::path& path, const TextTable& table, char delimiter);
+// The same for any table of `cols` x `rows` texts, cell(col, row) giving each.
+void writeDelimitedTable(const std::filesystem::path& path, int cols, int rows, char delimiter,
+                         const std::function<const std::string&(int col, int row)>& cell);
 inline void writeSemicolonTable(const std::filesystem::path& path, const TextTable& table)
 {
     writeDelimitedTable(path, table, ';');

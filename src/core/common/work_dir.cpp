@@ -44,6 +44,11 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string baseName(const std::string& fileName)
+{
+    return fileName.substr(0, fileName.find('.'));
+}
+
 bool wildcardMatch(std::string_view pattern, std::string_view name)
 {
     // Iterative match with back-tracking to the last '*'.

@@ -135,6 +135,8 @@ private:
 // name holds a user's file.
 inline constexpr const char* kScratchFolder = ".tolvar";
 
+// The text of a file name before its first ".".
+std::string baseName(const std::string& fileName);
 // Wildcard match without regard to letter case.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 // Equality without regard to (ASCII) letter case.

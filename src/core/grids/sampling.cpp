@@ -5,7 +5,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "common/fields.h"
-#include "pointdata/point_editor.h"
+#include "common/text_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +30,11 @@ constexpr const char* kNoFloatCell = ": no access with GetWindowCellFloat;\r\n";
 
 // --- SORTXY -------------------------------------------------------------------
 
-int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTable& table,
-           PointColumns& columns)
+int SORTXY(const WorkDir& dir, const PointColumns& columns, double xll, double yll, double cellSize,
+           SampleSet& set)
 {
-    columns = readTempTxt(dir);
-    const fs::path tempCsv = dir.scratchPath("temp.csv");
-    readSemicolonTable(tempCsv, 3, table);
+    TextTable table;
+    readSemicolonTable(dir.scratchPath("temp.csv"), 3, table);
 
     // Snap every point to its cell centre; the sort key is the cell, north to
     // south and west to east, then the rest of the line.
@@ -43,13 +42,14 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         bool located = false;
         long long iy = 0, ix = 0;
         std::string rest;
-        std::vector<std::string> cells;
+        int row = 0;
     };
     std::vector<Entry> entries;
     const int xCol = columns[kX] >= 0 ? columns[kX] + 3 : -1;
     const int yCol = columns[kY] >= 0 ? columns[kY] + 3 : -1;
     for (int p = 0; p < table.rowCount(); ++p) {
         Entry e;
+        e.row = p;
         if (xCol >= 0 && yCol >= 0 && xCol < table.colCount() && yCol < table.colCount()) {
             const auto x = parseReal(table.cell(xCol, p));
             const auto y = parseReal(table.cell(yCol, p));
@@ -71,8 +71,7 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
             }
         }
         if (p > 0) {
-            e.cells = table.rows[asIndex(p)];
-            e.rest = delimitedLine(e.cells, ';', 1);
+            e.rest = delimitedLine(table.rows[asIndex(p)], ';', 1);
             entries.push_back(std::move(e));
         }
     }
@@ -92,32 +91,27 @@ int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTabl
         return a.rest < b.rest;
     });
 
-    // The sorted lines, Ydum dropped, go through Sorted.csv as the table's
-    // new content.
-    const fs::path sorted = dir.scratchForWriting("Sorted.csv");
-    try {
-        {
-            std::ofstream out = openForWriting(sorted);
-            TextWriter w(out);
-            w.line(delimitedLine(table.rows[0], ';', 1));
-            for (const Entry& e : entries)
-                w.line(e.rest);
-            out.flush();
-            checkWritten(out, sorted);
-        }
-        readSemicolonTable(sorted, 0, table);
-    } catch (const IoError&) {
-        dir.removeScratch("Sorted.csv", true);  // a scratch file: no part of it is left
-        throw;
+    // The sorted rows, Ydum dropped, become the set's first columns: each cell
+    // came from a semicolon line of temp.csv (quoted where it holds a ";" or a
+    // line break), so it is exactly what such a line of the sorting would
+    // read back as.
+    set.columns.clear();
+    for (int c = 1; c < table.colCount(); ++c) {
+        SampleColumn column(table.cell(c, 0));
+        column.reserve(static_cast<int>(entries.size()));
+        for (Entry& e : entries)
+            column.push(std::move(table.rows[asIndex(e.row)][asIndex(c)]));
+        set.columns.push_back(std::move(column));
     }
-    dir.removeScratch("Sorted.csv", true);
+    set.NoXY = static_cast<int>(entries.size());
 
+    set.roles = columns;
     for (int role = 0; role < kPointRoleCount; ++role)
-        if (columns[role] >= 0)
-            columns[role] += 2;
-    columns[kX] = 0;
-    columns[kY] = 1;
-    return table.rowCount() - 1;
+        if (set.roles[role] >= 0)
+            set.roles[role] += 2;
+    set.roles[kX] = 0;
+    set.roles[kY] = 1;
+    return set.NoXY;
 }
 
 // --- one grid at sorted points --------------------------------------------------
@@ -244,14 +238,13 @@ namespace {
 // One library grid at every point. A failed lookup leaves the point missing
 // (not the value of the point before); the failures of the grid come in one
 // message, each distinct line once.
-void sampleLibraryGrid(const WorkDir& dir, const std::string& name, double nodata,
-                       const GridLibraryBinding* library, SamplingState& state,
-                       const std::vector<char>& onGrid, const std::vector<double>& xs,
-                       const std::vector<double>& ys, int column, bool strata, Feedback& feedback)
+SampleColumn sampleLibraryGrid(const WorkDir& dir, const std::string& title, const std::string& name,
+                               double nodata, const GridLibraryBinding* library, int points,
+                               const std::vector<char>& onGrid, const std::vector<double>& xs,
+                               const std::vector<double>& ys, Feedback& feedback)
 {
-    TextTable& table = state.SampleTable;
     std::string errors;
-    std::vector<double> z(asIndex(state.NoXY + 1), MissingValueCode);
+    std::vector<double> z(asIndex(points), MissingValueCode);
     int cellType = 2;
     bool closed = true;
     if (!library || !library->usable()) {
@@ -261,7 +254,7 @@ void sampleLibraryGrid(const WorkDir& dir, const std::string& name, double nodat
         if (sampler.open(errors)) {
             cellType = sampler.cellType();
             std::vector<std::string> seen;
-            for (int p = 1; p <= state.NoXY; ++p) {
+            for (int p = 0; p < points; ++p) {
                 if (!onGrid[asIndex(p)])
                     continue;
                 std::string line;
@@ -276,120 +269,92 @@ void sampleLibraryGrid(const WorkDir& dir, const std::string& name, double nodat
             closed = sampler.close();
         }
     }
-    for (int p = 1; p <= state.NoXY; ++p) {
-        const std::string text = sampledText(z[asIndex(p)], cellType);
-        table.cell(column, p) = text;
-        if (strata && z[asIndex(p)] != MissingValueCode)
-            state.StrataCodes.push_back(text);
-    }
+    SampleColumn column(title);
+    column.reserve(points);
+    for (int p = 0; p < points; ++p)
+        column.push(sampledText(z[asIndex(p)], cellType));
     if (!errors.empty())
         feedback.message(kReadError + errors);
     if (!closed)
         feedback.message("Closure of grid " + name + " with CellLyrClose failed.");
+    return column;
+}
+
+SampleColumn sampleAsciiGrid(const WorkDir& dir, const std::string& title, const std::string& name,
+                             const GridHeader& header, int points, const std::vector<char>& onGrid,
+                             const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    AsciiGridSampler sampler(dir.resolve(name), header);
+    SampleColumn column(title);
+    column.reserve(points);
+    for (int p = 0; p < points; ++p)
+        column.push(sampledText(onGrid[asIndex(p)] ? sampler.lookup(xs[asIndex(p)], ys[asIndex(p)]) : MissingValueCode,
+                                sampler.cellType()));
+    return column;
 }
 }  // namespace
 
 void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTable& props,
-                 SamplingState& state, Feedback& feedback, const GridLibraryBinding* library)
+                 SampleSet& set, Feedback& feedback, const GridLibraryBinding* library)
 {
-    TextTable& table = state.SampleTable;
-    state.FirstSampledColumn = table.colCount();
+    const int points = set.NoXY;
+    set.FirstSampledColumn = set.colCount();
     feedback.statusText(kSearching);
 
-    for (int p = 1; p <= state.NoXY; ++p)
-        for (Mxw m : kAllMxw) {
-            const int col = state.columns[mxwRole(m)];
-            if (col < 0 || col >= table.colCount())
-                continue;
-            const double value = parseReal(table.cell(col, p)).value_or(0.0);
-            MxwRange& range = state.ranges[m];
+    for (Mxw m : kAllMxw) {
+        const int col = set.roles[mxwRole(m)];
+        if (col < 0 || col >= set.colCount())
+            continue;
+        // A cell that is not a number counts as 0.
+        const SampleColumn& observed = set.column(col);
+        MxwRange& range = set.ranges[m];
+        for (int p = 0; p < points; ++p) {
+            const double value = observed.number(p);
             if (value > range.hi)
                 range.hi = value;
             if (value < range.lo)
                 range.lo = value;
         }
+    }
 
     // Where every point lies on the strata grid; points off the grid, or
     // without coordinates, are sampled as missing.
     const GridHeader strata = headerOf(props[0]);
-    std::vector<char> onGrid(asIndex(state.NoXY + 1), 0);
-    std::vector<double> xs(asIndex(state.NoXY + 1)), ys(asIndex(state.NoXY + 1));
-    for (int p = 1; p <= state.NoXY; ++p) {
-        const auto x = parseReal(table.cell(0, p));
-        const auto y = parseReal(table.cell(1, p));
-        if (!x || !y)
+    std::vector<char> onGrid(asIndex(points), 0);
+    std::vector<double> xs(asIndex(points)), ys(asIndex(points));
+    for (int p = 0; p < points && set.colCount() >= 2; ++p) {
+        if (!set.column(0).isNumber(p) || !set.column(1).isNumber(p))
             continue;
+        const double x = set.column(0).number(p), y = set.column(1).number(p);
         const double cs = strata.cellsize;
-        const double col = roundHalfEven((*x - strata.xllcorner + cs / 2) / cs);
-        const double row = roundHalfEven((cs / 2 + strata.yllcorner - *y) / cs +
-                                         static_cast<double>(strata.nrows));
+        const double col = roundHalfEven((x - strata.xllcorner + cs / 2) / cs);
+        const double row = roundHalfEven((cs / 2 + strata.yllcorner - y) / cs + static_cast<double>(strata.nrows));
         onGrid[asIndex(p)] = col >= 1 && col <= static_cast<double>(strata.ncols) && row >= 1 &&
                         row <= static_cast<double>(strata.nrows);
-        xs[asIndex(p)] = *x;
-        ys[asIndex(p)] = *y;
+        xs[asIndex(p)] = x;
+        ys[asIndex(p)] = y;
     }
 
     for (int r = 0; r <= registry.AuxVarCount; ++r) {
         feedback.progress(r, registry.AuxVarCount, Stage::titled(kSearching));
-        table.appendColumn(registry.labelCaption(r));
-        const int column = table.colCount() - 1;
+        const std::string& title = registry.labelCaption(r);
         const std::string& name = registry.HulpVarRecs[asIndex(r)].PFileName;
-        if (props[asIndex(r)][kKind] == 0.0) {
-            sampleLibraryGrid(dir, name, props[asIndex(r)][kNodata], library, state, onGrid, xs, ys, column,
-                              r == 0, feedback);
-            continue;
-        }
-        std::unique_ptr<AsciiGridSampler> sampler =
-            std::make_unique<AsciiGridSampler>(dir.resolve(name), headerOf(props[asIndex(r)]));
-        for (int p = 1; p <= state.NoXY; ++p) {
-            double z = MissingValueCode;
-            if (sampler && onGrid[asIndex(p)])
-                z = sampler->lookup(xs[asIndex(p)], ys[asIndex(p)]);
-            const std::string text = sampledText(z, sampler ? sampler->cellType() : 2);
-            table.cell(column, p) = text;
-            if (r == 0 && z != MissingValueCode)
-                state.StrataCodes.push_back(text);
-        }
+        SampleColumn column =
+            props[asIndex(r)][kKind] == 0.0
+                ? sampleLibraryGrid(dir, title, name, props[asIndex(r)][kNodata], library, points, onGrid, xs, ys,
+                                    feedback)
+                : sampleAsciiGrid(dir, title, name, headerOf(props[asIndex(r)]), points, onGrid, xs, ys);
+        if (r == 0)
+            for (int p = 0; p < points; ++p)
+                if (!column.isMissing(p))
+                    set.StrataCodes.push_back(column.text(p));
+        set.columns.push_back(std::move(column));
     }
-    std::sort(state.StrataCodes.begin(), state.StrataCodes.end());
+    std::sort(set.StrataCodes.begin(), set.StrataCodes.end());
 
-    writeSemicolonTable(dir.scratchForWriting("data.csv"), table);
-    writeScatterdat(dir.scratchForWriting("scatterdat.txt"), table, state.NoXY, registry);
-}
-
-void writeScatterdat(const fs::path& path, const TextTable& table, int noXY,
-                     const Registry& registry)
-{
-    std::ofstream out = openForWriting(path);
-    TextWriter w(out);
-    w.line(std::to_string(registry.AuxVarCount));
-    std::vector<int> marked;
-    for (int c = 0; c < table.colCount(); ++c) {
-        bool mark = false;
-        for (int r = 1; r <= registry.AuxVarCount; ++r)
-            if (table.cell(c, 0) == registry.labelCaption(r)) {
-                mark = true;
-                w.line(registry.labelCaption(r));
-            }
-        if (mark)
-            marked.push_back(c);
-    }
-    std::string line;
-    for (int p = 1; p <= noXY; ++p) {
-        line.clear();
-        for (int c : marked) {
-            const std::string& cell = table.cell(c, p);
-            if (parseReal(cell)) {
-                line += cell;
-                line += ' ';
-            } else {
-                line += " -999 ";
-            }
-        }
-        w.line(line);
-    }
-    out.flush();
-    checkWritten(out, path);
+    set.writeTable(dir.scratchForWriting("data.csv"));
+    writeScatterdat(dir.scratchForWriting("scatterdat.txt"), set, registry);
+    set.complete = true;
 }
 
 }  // namespace tolvar

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "common/mxw.h"
-#include "common/text_table.h"
 #include "common/feedback.h"
 #include "common/work_dir.h"
 #include "grids/grid_checks.h"
 #include "grids/registry.h"
+#include "grids/sample_set.h"
+#include "grids/scatterdat.h"
 #include "pointdata/point_columns.h"
 
 #include <array>
@@ -16,21 +17,14 @@ namespace tolvar {
 
 inline constexpr double MissingValueCode = -9999.0;
 
-// The running lowest and highest observed MHW, MSW, MLW (for the map-status
-// grey scale); they are only ever widened.
-struct MxwRange {
-    double lo = 999.0;
-    double hi = -999.0;
-};
-using MxwRanges = PerMxw<MxwRange>;
-
-// SORTXY: reads temp.txt and temp.csv (the run removes them once the grids
-// are sampled, so a run stopped before can start again), snaps the points to
-// the centres of the strata grid's cells, sorts them north to south and west
-// to east, and fills `table` with Xnew, Ynew and the columns of temp.csv.
-// Returns the number of points. PointColumns are shifted to the new columns.
-int SORTXY(const WorkDir& dir, double xll, double yll, double cellSize, TextTable& table,
-           PointColumns& columns);
+// SORTXY: snaps the points of temp.csv (their roles `columns` as temp.txt
+// gives them) to the centres of the strata grid's cells, sorts them north to
+// south and west to east, and makes them the first columns of `set`: Xnew,
+// Ynew and the columns of temp.csv. Returns the number of points; the roles
+// of `set` are shifted to the new columns. temp.csv stays (the run removes it
+// once the grids are sampled, so a run stopped before can start again).
+int SORTXY(const WorkDir& dir, const PointColumns& columns, double xll, double yll, double cellSize,
+           SampleSet& set);
 
 // Looks up one ASCII grid at sorted points, reading the file forward once.
 class AsciiGridSampler {
@@ -88,25 +82,13 @@ private:
 // integer grid and 3 otherwise, or "missing".
 std::string sampledText(double z, int cellType);
 
-struct SamplingState {
-    TextTable SampleTable;
-    PointColumns columns;
-    int NoXY = 0;
-    int FirstSampledColumn = 0;
-    std::vector<std::string> StrataCodes;
-    MxwRanges ranges;
-};
-
 // The sampling step: appends one column per grid slot (strata first) with the
 // value of every point; points outside the strata grid or without coordinates
 // get "missing" everywhere. Fills StrataCodes and widens the MxW ranges.
 // Library grids are read through `library`; their failed lookups are
 // reported in one "read error" message per grid and sampled as missing.
 void sampleGrids(const WorkDir& dir, const Registry& registry, const GridPropsTable& props,
-                 SamplingState& state, Feedback& feedback, const GridLibraryBinding* library = nullptr);
+                 SampleSet& set, Feedback& feedback, const GridLibraryBinding* library = nullptr);
 
-// scatterdat.txt: the sampled table as the scatterplots read it.
-void writeScatterdat(const std::filesystem::path& path, const TextTable& table, int noXY,
-                     const Registry& registry);
 
 }  // namespace tolvar

@@ -1,12 +1,14 @@
 #include "kriging/ordinary_kriging.h"
 
+#include "common/parallel.h"
+
 #include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <thread>
+#include <stdexcept>
 
 namespace tolvar {
 
@@ -132,6 +134,10 @@ void OrdinaryKriging::krigeBlock(const CellWindow& w, long long c0, long long r0
     const long long c1 = std::min(w.cols, c0 + kBlockSide), r1 = std::min(w.rows, r0 + kBlockSide);
     auto cellX = [&](long long c) { return w.left + (static_cast<double>(c) + 0.5) * w.cellsize; };
     auto cellY = [&](long long r) { return w.top - (static_cast<double>(r) + 0.5) * w.cellsize; };
+    // A block beyond the cells it is given is a fault of the caller: an error,
+    // not a write past the end.
+    if (static_cast<std::size_t>((r1 - 1) * w.cols + c1) > std::min(need.size(), out.size()))
+        throw std::out_of_range("a kriging block lies beyond the cells of its window");
     bool any = false;
     for (long long r = r0; r < r1 && !any; ++r)
         for (long long c = c0; c < c1 && !any; ++c)
@@ -208,19 +214,15 @@ void OrdinaryKriging::krige(const CellWindow& window, const std::vector<char>& n
 {
     const long long blockCols = (window.cols + kBlockSide - 1) / kBlockSide;
     const long long blockRows = (window.rows + kBlockSide - 1) / kBlockSide;
-    const long long blocks = blockCols * blockRows;
-    std::atomic<long long> next{0};
-    auto work = [&] {
-        for (long long k = next++; k < blocks; k = next++)
+    const auto blocks = static_cast<std::size_t>(blockCols * blockRows);
+    // A block is a unit of its own: one at a time per thread.
+    parallelFor(
+        blocks,
+        [&](std::size_t b) {
+            const auto k = static_cast<long long>(b);
             krigeBlock(window, (k % blockCols) * kBlockSide, (k / blockCols) * kBlockSide, need, out);
-    };
-    const int extra = std::clamp(threads, 1, 64) - 1;
-    std::vector<std::thread> pool;
-    for (int t = 0; t < extra && t + 1 < blocks; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+        },
+        {}, {1, static_cast<unsigned>(std::clamp(threads, 1, 64))});
 }
 
 }  // namespace tolvar

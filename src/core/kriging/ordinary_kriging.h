@@ -45,7 +45,8 @@ public:
     // Estimate and kriging variance at one place.
     KrigingEstimate at(double x, double y) const;
     // The cells of `window` whose `need` entry is set (row-major, cols x rows)
-    // into `out`, on `threads` threads; other entries of `out` stay.
+    // into `out`, on `threads` threads; other entries of `out` stay. A failure
+    // on any thread is thrown here.
     void krige(const CellWindow& window, const std::vector<char>& need, std::vector<KrigingEstimate>& out,
                int threads) const;
     // How many kriging systems have been factorized so far.

@@ -3,8 +3,6 @@
 #include "common/io_error.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
-#include "mapping/prediction.h"
-#include "selection/model_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,32 +31,25 @@ fs::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, in
     return p.is_absolute() ? p : dir.path() / p;
 }
 
-std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw)
+std::vector<KrigingPoint> normalizedResidualPoints(const SampleSet& set, double nodata, Mxw mxw)
 {
-    const TextTable& table = state.sampling.SampleTable;
-    const std::string title = std::string("NormRes") + mxwName(mxw);
-    int column = -1;
-    for (int c = 0; c < table.colCount(); ++c)
-        if (table.cell(c, 0) == title)
-            column = c;  // the last residual step counts
-    const int xc = state.sampling.columns[kX], yc = state.sampling.columns[kY];
+    const int column = set.normalizedResidualColumn[mxw];
+    const int xc = set.roles[kX], yc = set.roles[kY];
     std::vector<KrigingPoint> points;
     if (column < 0 || xc < 0 || yc < 0)
         return points;
-    const double nodata = state.GridProps[0][kNodata];
-    for (int r = 1; r < table.rowCount(); ++r) {
-        const auto x = parseReal(table.cell(xc, r)), y = parseReal(table.cell(yc, r));
-        const auto v = parseReal(table.cell(column, r));
-        if (x && y && v && *v != nodata && std::isfinite(*v))
-            points.push_back({*x, *y, *v});
-    }
+    const SampleColumn &x = set.column(xc), &y = set.column(yc), &v = set.column(column);
+    for (int p = 0; p < set.NoXY; ++p)
+        if (x.isNumber(p) && y.isNumber(p) && v.isNumber(p) && v.number(p) != nodata &&
+            std::isfinite(v.number(p)))
+            points.push_back({x.number(p), y.number(p), v.number(p)});
     return points;
 }
 
-RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped,
+RegressionKriging::RegressionKriging(Session& state, const SampleSet& samples, const PerMxw<bool>& mapped,
                                      const std::array<std::string, 6>& outputNames,
                                      const KrigingSettings& settings, bool orderCheck, const GridHeader& header,
-                                     Canvas& picture, TGridFileType outputType)
+                                     Canvas& picture, TGridFileType outputType, const MapWriting& writing)
     : state_(state), header_(header), orderCheck_(orderCheck),
       threads_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))), outputType_(outputType)
 {
@@ -70,7 +61,7 @@ RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped
         const std::string name = mxwName(m);
         MxwKriging k;
         k.mxw = m;
-        k.points = normalizedResidualPoints(state, m);
+        k.points = normalizedResidualPoints(samples, header.nodata, m);
         const LagClasses classes = lagClassesFor(k.points, settings.lagWidth, settings.cutoff);
         k.variogram = experimentalVariogram(k.points, classes);
         k.fit = fitVariogram(k.variogram, static_cast<int>(k.points.size()));
@@ -102,7 +93,7 @@ RegressionKriging::RegressionKriging(AppState& state, const PerMxw<bool>& mapped
             const int key = valueSlot(m) + j;
             paths_[asIndex(key)] = krigedMapPath(state.workDir, outputNames[asIndex(valueSlot(m))], key, outputType);
             maps_[asIndex(key)] = createMapFile(outputType, paths_[asIndex(key)], header,
-                                           MapWriting{state.gridSystems.maps, &state.gridLibrary});
+                                           writing);
         }
         state.ADDLOG(name + ": kriged with nugget + " + k.fit.model->shapeName() + ", the nearest " +
                      std::to_string(settings.neighbours) + " points, into <" + paths_[asIndex(valueSlot(m))].string() +
@@ -235,6 +226,46 @@ void RegressionKriging::finish()
                     "% of the area. These are corrected.";
         state_.ADDLOG("Kriged MxW in the wrong order, corrected, in " + share + "% of the area");
     }
+}
+
+std::string krigeResiduals(Session& session, GridSetup& grids, const SampleSet& samples, const ModelTables& tables,
+                           const MappingSettings& settings, const GridHeader& header, Canvas& picture,
+                           std::vector<std::string>& pictures)
+{
+    Feedback& fb = session.fb();
+    fb.statusText("Kriging the normalized residuals ...");
+    RegressionKriging kriging(session, samples, settings.mapped, settings.outputNames, settings.kriging,
+                              settings.orderCheck, header, picture, settings.outputType,
+                              MapWriting{grids.gridSystems.maps, &grids.gridLibrary});
+    pictures = kriging.pictures();
+    if (!kriging.any())
+        return kriging.closingText();
+    MappingSettings raw = settings;
+    raw.orderCheck = false;
+    raw.sdInMxwUnits = false;
+    const long long nrows = header.nrows, ncols = header.ncols;
+    const int n = grids.registry.AuxVarCount;
+    const std::size_t slots = asIndex(n + 1);
+    CellPredictor predictor(grids, samples, tables, raw, header.nodata);
+    InputStreams inputs;
+    inputs.openlees(session.workDir, grids.registry, grids.GridProps, &grids.gridLibrary);
+    {
+        RowReader reader(inputs, n, nrows, ncols, true);
+        ProgressThrottle progress(fb, static_cast<double>(nrows), Stage{"kriging"});
+        for (long long r = 1; r <= nrows; ++r) {
+            const InRow in = reader.next();
+            for (long long c = 1; c <= ncols; ++c) {
+                const CellOutcome cell =
+                    predictor.predict(in.cells.data() + static_cast<std::size_t>(c - 1) * slots);
+                kriging.cell(cell.values, cell.sds, cell.msres);
+            }
+            kriging.endRow();
+            progress.update(static_cast<double>(r));
+        }
+        kriging.finish();
+    }
+    inputs.close();
+    return kriging.closingText();
 }
 
 }  // namespace tolvar

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "app/session.h"
 #include "common/mxw.h"
+#include "grids/grid_setup.h"
+#include "grids/sample_set.h"
+#include "mapping/map_stages.h"
 #include "common/canvas.h"
 #include "grids/ascii_grid.h"
 #include "kriging/ordinary_kriging.h"
@@ -14,13 +17,6 @@
 #include <vector>
 
 namespace tolvar {
-
-// How the normalized residuals are kriged after the maps.
-struct KrigingSettings {
-    bool on = false;
-    std::optional<double> lagWidth, cutoff;  // map units; default from the points
-    int neighbours = 32;
-};
 
 // The kriging of one MxW: its points, variogram and model.
 struct MxwKriging {
@@ -36,9 +32,9 @@ struct MxwKriging {
 std::filesystem::path krigedMapPath(const WorkDir& dir, const std::string& predictionName, int slot,
                                     TGridFileType type);
 
-// The normalized residuals of the sample table (the last "NormRes" columns)
-// with the snapped point coordinates; points without one are left out.
-std::vector<KrigingPoint> normalizedResidualPoints(const AppState& state, Mxw mxw);
+// The normalized residuals of the last residual step for one MxW with the
+// snapped point coordinates; points without one are left out.
+std::vector<KrigingPoint> normalizedResidualPoints(const SampleSet& samples, double nodata, Mxw mxw);
 
 // The variogram picture: the classes with their pair counts, the fitted
 // curve and its parameters.
@@ -58,10 +54,10 @@ class RegressionKriging {
 public:
     // Variograms, fits, their log lines and pictures (saved as
     // "<MxW>-variogram.wmf"); opens the maps of every MxW that has a model.
-    RegressionKriging(AppState& state, const PerMxw<bool>& mapped,
+    RegressionKriging(Session& session, const SampleSet& samples, const PerMxw<bool>& mapped,
                       const std::array<std::string, 6>& outputNames, const KrigingSettings& settings,
                       bool orderCheck, const GridHeader& header, Canvas& picture,
-                      TGridFileType outputType = TGridFileType::asciigrid);
+                      TGridFileType outputType = TGridFileType::asciigrid, const MapWriting& writing = {});
     ~RegressionKriging();
 
     // Whether any MxW is kriged.
@@ -80,7 +76,7 @@ public:
 private:
     void flushBand();
 
-    AppState& state_;
+    Session& state_;
     GridHeader header_;
     bool orderCheck_;
     int threads_;
@@ -95,5 +91,14 @@ private:
     std::string closing_;
     std::vector<std::string> pictures_;
 };
+
+// Stage 4b of the mapping run: the normalized residuals kriged (regression
+// kriging). A second pass over the grids gives the unrounded predictions with
+// their sd ratios and residual variances, which the kriging adds to and
+// writes. Returns the text for the closing message; the variogram pictures
+// saved go to `pictures`.
+std::string krigeResiduals(Session& session, GridSetup& grids, const SampleSet& samples, const ModelTables& tables,
+                           const MappingSettings& settings, const GridHeader& header, Canvas& picture,
+                           std::vector<std::string>& pictures);
 
 }  // namespace tolvar

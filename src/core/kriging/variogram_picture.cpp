@@ -1,7 +1,6 @@
 #include "kriging/regression_kriging.h"
 
 #include "common/number_format.h"
-#include "selection/model_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "grids/sampling.h"
-#include "mapping/prediction_run.h"
-#include "selection/select_best.h"
+#include "mapping/map_stages.h"
 
 #include <cmath>
 #include <fstream>
@@ -24,103 +23,107 @@ constexpr const char* kTitles[6] = {"ResidueMHW", "NormResMHW", "ResidueMSW",
 
 }  // namespace
 
-std::string normalizedResiduals(AppState& state, const PerMxw<bool>& mapped,
-                                std::string& closing)
+std::string normalizedResiduals(Session& session, const GridSetup& grids, SampleSet& set,
+                                const ModelTables& tables, const PerMxw<bool>& mapped, std::string& closing)
 {
-    Feedback& fb = state.fb();
+    Feedback& fb = session.fb();
     fb.statusText(kCalculating);
-    TextTable& table = state.sampling.SampleTable;
-    const int c0 = table.colCount();
-    for (const char* title : kTitles)
-        table.appendColumn(title);
+    const int c0 = set.colCount();
+    const int points = set.NoXY;
 
-    const int n = state.registry.AuxVarCount;
+    const int n = grids.registry.AuxVarCount;
     std::array<int, 16> slotColumn;
     slotColumn.fill(-1);
     for (int i = 0; i <= n; ++i)
         for (int c = 0; c < c0; ++c)
-            if (table.cell(c, 0) == state.registry.labelCaption(i))
+            if (set.column(c).title() == grids.registry.labelCaption(i))
                 slotColumn[asIndex(i)] = c;
 
-    const double nodata = state.GridProps[0][kNodata];
+    const double nodata = grids.GridProps[0][kNodata];
     const std::string missingResidual = fixed(nodata, 10, 1);
     const std::string missingNormalized = fixed(nodata, 10, 6);
-    const int rows = table.rowCount();
-    ProgressThrottle progress(fb, rows - 1, kResidualProgress);
-    for (int r = 1; r < rows; ++r) {
+    std::array<SampleColumn, 6> residualColumns;
+    for (int k = 0; k < 6; ++k) {
+        residualColumns[asIndex(k)] = SampleColumn(kTitles[k]);
+        residualColumns[asIndex(k)].reserve(points);
+    }
+    ProgressThrottle progress(fb, points, kResidualProgress);
+    for (int p = 0; p < points; ++p) {
         const std::string key =
-            slotColumn[0] >= 0 ? toskim2(table.cell(slotColumn[0], r)) : std::string("missing");
+            slotColumn[0] >= 0 ? toskim2(set.column(slotColumn[0]).text(p)) : std::string("missing");
         const auto keyValue = parseReal(key);
         const bool stratumMissing = key == "missing" || (keyValue && *keyValue == nodata);
         std::array<double, 16> aux{};
         std::array<bool, 16> missing{};
         for (int i = 1; i <= n; ++i) {
             const int c = slotColumn[asIndex(i)];
-            const auto v = c >= 0 ? parseReal(table.cell(c, r)) : std::nullopt;
-            missing[asIndex(i)] = !v || *v == state.GridProps[asIndex(i)][kNodata];
-            aux[asIndex(i)] = v.value_or(0.0);
+            const bool number = c >= 0 && set.column(c).isNumber(p);
+            aux[asIndex(i)] = number ? set.column(c).number(p) : 0.0;
+            missing[asIndex(i)] = !number || aux[asIndex(i)] == grids.GridProps[asIndex(i)][kNodata];
         }
         for (Mxw m : kAllMxw) {
-            std::string& residualCell = table.cell(c0 + valueSlot(m), r);
-            std::string& normalizedCell = table.cell(c0 + sdSlot(m), r);
+            SampleColumn& residualColumn = residualColumns[asIndex(valueSlot(m))];
+            SampleColumn& normalizedColumn = residualColumns[asIndex(sdSlot(m))];
             if (!mapped[m]) {
-                residualCell = normalizedCell = "missing";
+                residualColumn.push("missing");
+                normalizedColumn.push("missing");
                 continue;
             }
-            residualCell = missingResidual;
-            normalizedCell = missingNormalized;
-            if (stratumMissing)
-                continue;
-            const Tmodel* model = state.modelTables.lookup(m, key);
-            if (!model || !model->hasModel)
-                continue;
-            const Prediction p = predict(*model, aux, missing);
-            const int observedColumn = state.sampling.columns[mxwRole(m)];
-            const auto observed = observedColumn >= 0 && observedColumn < c0
-                                      ? parseReal(table.cell(observedColumn, r))
-                                      : std::nullopt;
-            if (!p.ok || !observed)
-                continue;
-            const double residual = *observed - p.value;
-            residualCell = fixed(residual, 10, 1);
-            const double s = std::sqrt(model->MSRes);
-            if (s > 0)
-                normalizedCell = fixed(residual / s, 10, 6);
+            std::string residualText = missingResidual, normalizedText = missingNormalized;
+            const Tmodel* model = stratumMissing ? nullptr : tables.lookup(m, key);
+            if (model) {
+                const Prediction prediction = predict(*model, aux, missing);
+                const int observedColumn = set.roles[mxwRole(m)];
+                const bool observed =
+                    observedColumn >= 0 && observedColumn < c0 && set.column(observedColumn).isNumber(p);
+                if (prediction.ok && observed) {
+                    const double residual = set.column(observedColumn).number(p) - prediction.value;
+                    residualText = fixed(residual, 10, 1);
+                    const double s = std::sqrt(model->MSRes);
+                    if (s > 0)
+                        normalizedText = fixed(residual / s, 10, 6);
+                }
+            }
+            residualColumn.push(std::move(residualText));
+            normalizedColumn.push(std::move(normalizedText));
         }
-        progress.update(r);
+        progress.update(p + 1);
     }
+    for (int k = 0; k < 6; ++k)
+        set.columns.push_back(std::move(residualColumns[asIndex(k)]));
+    for (Mxw m : kAllMxw)
+        set.normalizedResidualColumn[m] = mapped[m] ? c0 + sdSlot(m) : -1;
 
-    const std::string fileName = residualFileName(state.SessionNumber);
-    const auto path = state.workDir.path() / fileName;
-    writeSemicolonTable(path, table);
+    const std::string fileName = residualFileName(session.SessionNumber);
+    set.writeTable(session.workDir.path() / fileName);
 
-    state.ADDLOG("");
-    state.ADDLOG("Per stratum and MxW the residuals are normalized by division through S. Below and "
+    session.ADDLOG("");
+    session.ADDLOG("Per stratum and MxW the residuals are normalized by division through S. Below and "
                  "overview:");
-    state.ADDLOG("MxW Stratum     S");
+    session.ADDLOG("MxW Stratum     S");
     std::optional<Mxw> lastMapped;
     std::size_t count = 0;
     for (Mxw m : kAllMxw) {
-        count = std::max(count, state.modelTables.table(m).size());
+        count = std::max(count, tables.table(m).size());
         if (mapped[m])
             lastMapped = m;
     }
     for (std::size_t i = 0; i < count && lastMapped; ++i) {
-        const auto& lastTable = state.modelTables.table(*lastMapped);
+        const auto& lastTable = tables.table(*lastMapped);
         const std::string stratum = i < lastTable.size() ? lastTable[i].Stratum : std::string();
         for (Mxw m : kAllMxw) {
             if (!mapped[m])
                 continue;
-            const auto& t = state.modelTables.table(m);
+            const auto& t = tables.table(m);
             std::string sText = padLeft("missing", 9);
-            if (i < t.size() && t[i].hasModel)
-                sText = fixed(std::sqrt(t[i].MSRes), 9, 4);
-            state.ADDLOG(std::string(mxwName(m)) + " " + padLeft(stratum, 7) + " " + sText);
+            if (i < t.size() && t[i].model)
+                sText = fixed(std::sqrt(t[i].model->MSRes), 9, 4);
+            session.ADDLOG(std::string(mxwName(m)) + " " + padLeft(stratum, 7) + " " + sText);
         }
     }
     closing += "\r\n\r\nResidues at observation locations were calculated and normalized.\r\n"
                "These were written to " + fileName;
-    state.setMilestone(Mijlpaal::na_kriging, false);
+    session.setMilestone(Mijlpaal::na_kriging, false);
     return fileName;
 }
 

@@ -1,12 +1,9 @@
 #include "presentation/result_display.h"
-#include "regression/regression_files.h"
-#include "common/index.h"
-#include "structures/combinations.h"
 
+#include "common/index.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
-#include "selection/model_table.h"
-#include "selection/select_best.h"
+#include "regression/regression_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +39,7 @@ std::string valueAt(const std::string& line, std::size_t first, std::size_t last
 }
 
 // Why the ticked structure has no result file.
-const char* whyNotFound(const ResultChoice& choice, const std::vector<std::string>& structures)
+const char* whyNotFound(const ResultChoice& choice, const std::vector<ModelStructure>& structures)
 {
     for (int g = 1; g <= choice.groupCount; ++g) {
         int ticks = 0;
@@ -90,22 +87,6 @@ std::string toskim(const std::string& text)
 bool binnen(int x1, int y1)
 {
     return x1 >= 24 && x1 <= 326 && y1 >= 24 && y1 <= 326;
-}
-
-int bepaalgroep(int parnr, const std::string& filename)
-{
-    const auto w = filename.find("W-");
-    if (w == std::string::npos)
-        return 0;
-    std::string rest = filename.substr(w + 2);
-    const auto dot = rest.find(".out");
-    if (dot != std::string::npos)
-        rest = rest.substr(0, dot >= 3 ? dot - 3 : 0);
-    const std::size_t start = 7 * asIndex(parnr) - 6;
-    if (parnr < 1 || start + 2 > rest.size())
-        return 0;
-    const auto group = parseInteger(rest.substr(start, 2));
-    return group ? static_cast<int>(*group) : 0;
 }
 
 // Far beyond the picture on either side; keeps 24 + x and 224 - y in range.
@@ -246,33 +227,30 @@ void drawScatterplot(Canvas& canvas, const std::string& title,
     canvas.setPen(colors::kBlack, 1);
 }
 
-std::string structureOf(const ResultChoice& choice)
+ModelStructure structureOf(const ResultChoice& choice)
 {
-    std::string structure;
+    std::vector<StructureMember> members;
     for (int g = 1; g <= choice.groupCount; ++g)
         for (int v = 1; v <= choice.auxVarCount; ++v)
             if (choice.ticked[asIndex(v)][asIndex(g)])
-                structure += std::string(structure.empty() ? "" : "-") + "g" +
-                             std::to_string(100 + g).substr(1) + "h" + std::to_string(100 + v).substr(1);
-    return structure;
+                members.push_back({g, v});
+    return ModelStructure(std::move(members));
 }
 
 std::string resultFileNameOf(const ResultChoice& choice)
 {
-    const std::string structure = structureOf(choice);
-    return toskim2(choice.stratumText + "-") + choice.mxw + "-" + structure + (structure.empty() ? "" : "-") +
-           (choice.weighted ? "gew" : "ong") + ".out";
+    return regressionBaseName(choice.stratumText, choice.mxw, structureOf(choice), choice.weighted) + ".out";
 }
 
-DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& canvas,
+DisplayOutcome showResult(Session& state, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
                           bool bestMode, double cp)
 {
     DisplayOutcome out;
-    if (!state.resultBannerWritten) {
+    if (!state.log.resultBannerWritten()) {
         state.ADDLOG("");
         state.ADDLOG("****** " + std::to_string(state.SessionNumber) +
                      " PRESENTED REGRESSION RESULTS ******");
-        state.resultBannerWritten = true;
+        state.log.markResultBannerWritten();
     }
     BLANKSTRGRDFIT(out.table);
     blankimgFIT(canvas);
@@ -285,16 +263,18 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
         state.setMilestone(state.milestone);
     };
 
-    if (!state.workDir.fileExists(name)) {
+    const std::optional<Mxw> mxw = parseMxw(choice.mxw);
+    const FittedModel* model = mxw ? models.find(choice.stratumText, *mxw, name) : nullptr;
+    if (!model) {
         const std::string text =
-            "Regression file <" + name + "> not found!\r\n" + whyNotFound(choice, state.structures);
+            "Regression file <" + name + "> not found!\r\n" + whyNotFound(choice, models.structures);
         state.fb().message(text);
         state.ADDLOG(text);
         finish();
         return out;
     }
     out.found = true;
-    const ResultFile r = readResultFile(state.workDir.resolve(name), kMaxListedObservations);
+    const ResultFile& r = model->printed;
     out.table[0][1] = valueAt(r.observationsLine, 42, 47);
     out.table[1][1] = valueAt(r.residualErrorLine, 42, 52);
     out.table[2][1] = valueAt(r.r2Line, 42, 52);
@@ -303,9 +283,9 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
     for (int k = 0; k <= 15; ++k) {
         if (r.function.find("b" + std::to_string(k)) == std::string::npos)
             continue;
-        const int row = k == 0 ? 5 : 5 + bepaalgroep(k, name);
+        const int row = k == 0 ? 5 : 5 + model->structure.groupOf(k);
         if (k > 0 && row == 5)
-            continue;  // a name whose structure cannot be read names no row
+            continue;  // a coefficient beyond the structure names no row
         const std::string line = r.parameterLines[asIndex(k)].value_or(kNotFoundLine);
         out.table[asIndex(row)][1] = valueAt(line, 7, 22);
         out.table[asIndex(row)][2] = valueAt(line, 24, 39);
@@ -320,7 +300,7 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
         out.statusText = "The result holds " + std::to_string(wanted) +
                          " observations; the scatterplot shows the first " +
                          std::to_string(kMaxListedObservations) + ".";
-    drawScatterplot(canvas, name, r.observations);
+    drawScatterplot(canvas, name, model->observations(std::min(wanted, kMaxListedObservations)));
     const std::string base = name.substr(0, name.size() - 4);
     canvas.saveBmp(state.workDir.path() / (base + ".wmf"));
     if (!bestMode) {
@@ -339,22 +319,25 @@ DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& c
     return out;
 }
 
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas)
+BestOutcome showBestResult(Session& state, const ModelSet& models, const ResultChoice& choice, Canvas& canvas)
 {
-    return showBestResult(state, choice, canvas,
-                          chooseBest(state.workDir, state.registry.GroupCount,
-                                     toskim2(choice.stratumText), choice.mxw, state.fb()));
+    const std::optional<Mxw> mxw = parseMxw(choice.mxw);
+    const PairModels* pair = mxw ? models.pair(choice.stratumText, *mxw) : nullptr;
+    if (pair)
+        showSelection(state.workDir, *pair, state.fb());
+    return showBestResult(state, models, choice, canvas, pair);
 }
 
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas,
-                           const std::optional<BestModel>& chosen)
+BestOutcome showBestResult(Session& state, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
+                           const PairModels* pair)
 {
+    const FittedModel* best = pair ? pair->best() : nullptr;
     BestOutcome out;
     out.choice = choice;
     for (auto& row : out.choice.ticked)
         row.fill(false);
     const std::string stratum = toskim2(choice.stratumText);
-    if (!chosen) {
+    if (!best) {
         ResultTable blank;
         BLANKSTRGRDFIT(blank);
         out.display.table = blank;
@@ -363,19 +346,14 @@ BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& 
                            choice.mxw +
                            ": the regressions were too poor, or not performed because of too few "
                            "data points.");
-        if (state.bestShown)
-            state.bestShown(out);
         return out;
     }
     out.found = true;
-    out.bestName = chosen->fileName;
-    for (const auto& [group, variable] :
-         structureElements(structureOfFileName(chosen->fileName, stratum, choice.mxw)))
-        if (group && variable && *group >= 1 && *group <= 15 && *variable >= 1 && *variable <= 15)
-            out.choice.ticked[asIndex(static_cast<int>(*variable))][asIndex(static_cast<int>(*group))] = true;
-    out.display = showResult(state, out.choice, canvas, true, chosen->cp);
-    if (state.bestShown)
-        state.bestShown(out);
+    out.bestName = best->fileName();
+    for (const StructureMember& m : best->structure.members())
+        if (m.group >= 1 && m.group <= 15 && m.variable >= 1 && m.variable <= 15)
+            out.choice.ticked[asIndex(m.variable)][asIndex(m.group)] = true;
+    out.display = showResult(state, models, out.choice, canvas, true, pair->selection.bestCp);
     return out;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/mxw.h"
-#include "app/app_state.h"
+#include "app/session.h"
 #include "common/canvas.h"
 #include "regression/regression_files.h"
-#include "selection/select_best.h"
+#include "selection/model_set.h"
 
 #include <array>
 #include <optional>
@@ -29,9 +29,6 @@ std::string toskim(const std::string& text);
 
 // binnen: inside the plot's pixel square.
 bool binnen(int x1, int y1);
-
-// bepaalgroep: the group of coefficient parnr (from 1) of a result file name.
-int bepaalgroep(int parnr, const std::string& filename);
 
 // The plot range shared by both axes, multiples of 50 around the values and 0.
 struct PlotRange {
@@ -66,7 +63,7 @@ struct ResultChoice {
 };
 
 // The model structure the ticks name, for example g01h03-g02h07.
-std::string structureOf(const ResultChoice& choice);
+ModelStructure structureOf(const ResultChoice& choice);
 // The result file name the choice names.
 std::string resultFileNameOf(const ResultChoice& choice);
 
@@ -78,11 +75,12 @@ struct DisplayOutcome {
     std::string statusText;
 };
 
-// btbttnSHOWClick without its widgets: reads the result file into the table,
-// draws and saves the scatterplot, writes the log lines and sets the milestone.
+// btbttnSHOWClick without its widgets: the model the choice names, from the
+// model set, into the table as its result file prints it; draws and saves the
+// scatterplot, writes the log lines and sets the milestone.
 // In best mode `cp` (when not kNoCp) replaces "nb" and the pair's picture is
 // written as well.
-DisplayOutcome showResult(AppState& state, const ResultChoice& choice, Canvas& canvas,
+DisplayOutcome showResult(Session& session, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
                           bool bestMode = false, double cp = kNoCp);
 
 struct BestOutcome {
@@ -92,13 +90,14 @@ struct BestOutcome {
     DisplayOutcome display;
 };
 
-// "Show the best result": selects the best model of the pair, ticks its
-// structure and shows it in best mode. Without a model it shows nothing and
-// says so.
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas);
-// The same for a model already chosen (or none): it draws, it does not choose.
-BestOutcome showBestResult(AppState& state, const ResultChoice& choice, Canvas& canvas,
-                           const std::optional<BestModel>& chosen);
+// "Show the best result": the best model of the pair in the model set, its
+// structure ticked, shown in best mode; Selectie.txt and subsel.txt show the
+// pair. Without a model it shows nothing and says so.
+BestOutcome showBestResult(Session& session, const ModelSet& models, const ResultChoice& choice, Canvas& canvas);
+// The same for the best model of a pair (none without a pair) once its
+// selection is shown.
+BestOutcome showBestResult(Session& session, const ModelSet& models, const ResultChoice& choice, Canvas& canvas,
+                           const PairModels* pair);
 
 // CheckBox1Click on the selection state: finds the box whose tick differs from
 // the state, unticks the other variables of its group when it is now ticked,

@@ -17,38 +17,6 @@ constexpr const char* kTooMany = "Too many scatterplots for 1 screen; MultiScatt
 
 }  // namespace
 
-ScatterData readScatterData(const std::filesystem::path& path)
-{
-    std::ifstream in = openForReading(path);
-    const std::vector<std::string> lines = readAllLines(in);
-    ScatterData data;
-    if (lines.empty())
-        throw IoError(path.string(), "the file is empty");
-    const auto n = leadingInteger(lines[0]);
-    if (!n || *n < 0)
-        throw IoError(path.string(), "the first line holds no number of variables");
-    if (*n > kMaxScatterVariables) {
-        data.n = kMaxScatterVariables + 1;  // refused by the drawing
-        return data;
-    }
-    data.n = static_cast<int>(*n);
-    for (int k = 1; k <= data.n; ++k)
-        data.names.push_back(asIndex(k) < lines.size() ? lines[asIndex(k)] : std::string());
-    for (std::size_t i = asIndex(data.n) + 1; i < lines.size(); ++i) {
-        std::istringstream values(lines[i]);
-        std::vector<double> row(asIndex(data.n), kMissing);
-        std::string token;
-        for (int k = 0; k < data.n && values >> token; ++k) {
-            const auto v = parseReal(token);
-            if (!v)
-                throw IoError(path.string(), "Invalid numeric format");
-            row[asIndex(k)] = *v;
-        }
-        data.lines.push_back(std::move(row));
-    }
-    return data;
-}
-
 bool drawMultiScatter(const ScatterData& data, Canvas& canvas, Feedback& feedback)
 {
     const int n = data.n;

@@ -3,6 +3,7 @@
 #include "common/canvas.h"
 #include "common/feedback.h"
 #include "common/work_dir.h"
+#include "grids/scatterdat.h"
 
 #include <string>
 #include <vector>
@@ -11,17 +12,6 @@ namespace tolvar {
 
 inline constexpr int kMultiScatWidth = 525;
 inline constexpr int kMultiScatHeight = 535;
-inline constexpr int kMaxScatterVariables = 20;
-
-// scatterdat.txt as read for the scatterplot matrix.
-struct ScatterData {
-    int n = 0;
-    std::vector<std::string> names;
-    std::vector<std::vector<double>> lines;  // n numbers per data line, -999 missing
-};
-
-ScatterData readScatterData(const std::filesystem::path& path);
-
 // Draws the triangular matrix of scatterplots. Returns false (after its
 // message) when there are more variables than one screen holds; draws nothing
 // for n = 0.

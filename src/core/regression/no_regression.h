@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/mxw.h"
-#include "app/app_state.h"
+#include "app/session.h"
+#include "grids/sample_set.h"
 
 #include <array>
 #include <string>
@@ -27,11 +28,10 @@ inline constexpr const char* kNotANumber = ", which is not a number. ";
 // strata grid, or a point on it holds a value that is neither a number nor
 // "missing" in a column the regressions read (which would stop the run in
 // the middle). Empty when regressions can be tried.
-std::string whyNoRegression(const SamplingState& sampling, const PerMxw<bool>& mxwChecked,
-                            bool weighted);
+std::string whyNoRegression(const SampleSet& sampling, const PerMxw<bool>& mxwChecked, bool weighted);
 
 // Ends a regression run without a model: the reason goes to the log and to
 // the user, and the progress display is idle again.
-void reportNoRegression(AppState& state, const std::string& why);
+void reportNoRegression(Session& session, const std::string& why);
 
 }  // namespace tolvar

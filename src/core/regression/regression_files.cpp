@@ -3,7 +3,6 @@
 #include "common/index.h"
 #include "common/io_error.h"
 #include "common/number_format.h"
-#include "common/safe_files.h"
 #include "common/text_file.h"
 
 #include <algorithm>
@@ -31,14 +30,6 @@ constexpr const char* kLabelR2 = "Coefficient of determination      : r2  = ";
 constexpr const char* kLabelR2a = "Adjusted coeff. of determination  : r2a = ";
 constexpr const char* kLabelF = "Variance ratio (explained/resid.) : F   = ";
 constexpr const char* kCovarianceTitle = "Variance-Covariance Matrix of estimated parameters";
-
-std::string nextLine(std::istream& in, const std::string& fileName, const char* what)
-{
-    std::string line;
-    if (!readLine(in, line))
-        throw IoError(fileName, std::string("the file ends before ") + what);
-    return line;
-}
 
 // F of a perfect fit is LargestReal; past ten integer digits the fixed form
 // would be unreadable, so such values are written in scientific form.
@@ -68,63 +59,6 @@ std::string indexedName(char letter, int j)
 
 }  // namespace
 
-RegressionData readRegressionData(std::istream& in, const std::string& fileName, bool weighted)
-{
-    RegressionData data;
-    data.studyName = nextLine(in, fileName, "its title");
-    const auto K = leadingInteger(nextLine(in, fileName, "the number of variables"));
-    if (!K || *K < 2)
-        throw IoError(fileName, "a regression needs at least 2 variables");
-    if (*K - 1 > kMaxRegressorNames)
-        throw IoError(fileName, "more than " + std::to_string(kMaxRegressorNames) +
-                                    " regressor names");
-    data.k = static_cast<int>(*K - 1);
-    for (int j = 1; j <= data.k; ++j)
-        data.names.push_back(nextLine(in, fileName, "the variable names"));
-    data.yName = nextLine(in, fileName, "the name of y");
-    const auto N = leadingInteger(nextLine(in, fileName, "the number of observations"));
-    if (!N || *N < 1)
-        throw IoError(fileName, "the number of observations is not readable");
-    if (*N > kMaxObservations)
-        throw IoError(fileName, "more than " + std::to_string(kMaxObservations) + " observations");
-    if (*N < data.k + 1)
-        throw IoError(fileName, "fewer observations than regression coefficients");
-    data.N = static_cast<int>(*N);
-
-    data.X = AllocMatrix(data.k, data.N);
-    data.Y = AllocVector(data.N);
-    data.s = AllocVector(data.N);
-    if (!data.X || !data.Y || !data.s)
-        throw IoError(fileName, "the regression is too large");
-
-    const int perLine = data.k + 1 + (weighted ? 1 : 0);
-    std::string line;
-    for (int i = 1; i <= data.N; ++i) {
-        if (!readLine(in, line))
-            throw IoError(fileName, "fewer observations than declared");
-        std::string_view rest(line);
-        for (int v = 0; v < perLine; ++v) {
-            const auto start = rest.find_first_not_of(" \t");
-            if (start == std::string_view::npos)
-                throw IoError(fileName, "observation " + std::to_string(i) +
-                                            " holds fewer values than declared");
-            rest.remove_prefix(start);
-            const auto stop = std::min(rest.find_first_of(" \t"), rest.size());
-            const auto value = parseReal(rest.substr(0, stop));
-            if (!value)
-                throw IoError(fileName, "Invalid numeric format");
-            rest.remove_prefix(stop);
-            if (v < data.k)
-                (*data.X)[v + 1][i] = *value;
-            else if (v == data.k)
-                (*data.Y)[i] = *value;
-            else
-                (*data.s)[i] = *value;
-        }
-    }
-    return data;
-}
-
 std::vector<std::string> resultHeaderLines(const std::string& dataFileName,
                                            const std::string& studyName,
                                            const std::vector<std::string>& names,
@@ -152,9 +86,6 @@ std::string residualErrorLine(double Vr)
     return kLabelS + fixed(std::sqrt(Vr), 10, 8);
 }
 
-namespace {
-
-// Every line of a result file before its residual listing.
 std::vector<std::string> resultHead(const std::string& dataFileName, const ResultContent& r)
 {
     const int k = r.k;
@@ -201,6 +132,8 @@ std::vector<std::string> resultHead(const std::string& dataFileName, const Resul
     return out;
 }
 
+namespace {
+
 // One line of the residual listing, observation i (0-based).
 void appendListingLine(std::string& line, const ResultContent& r, int i)
 {
@@ -230,7 +163,12 @@ void appendListingLine(std::string& line, const ResultContent& r, int i)
 
 std::vector<std::string> resultLines(const std::string& dataFileName, const ResultContent& r)
 {
-    std::vector<std::string> out = resultHead(dataFileName, r);
+    return resultLines(resultHead(dataFileName, r), r);
+}
+
+std::vector<std::string> resultLines(std::vector<std::string> head, const ResultContent& r)
+{
+    std::vector<std::string> out = std::move(head);
     out.reserve(out.size() + static_cast<std::size_t>(r.N) + 1);
     for (int i = 0; i < r.N; ++i) {
         std::string line;
@@ -245,13 +183,18 @@ std::vector<std::string> resultLines(const std::string& dataFileName, const Resu
 std::string resultTextWithCoordinates(const std::string& dataFileName, const ResultContent& r,
                                       const std::vector<std::string>& xy)
 {
-    const std::vector<std::string> head = resultHead(dataFileName, r);
+    return resultText(resultHead(dataFileName, r), r, xy);
+}
+
+std::string resultText(const std::vector<std::string>& head, const ResultContent& r,
+                       const std::vector<std::string>& xy)
+{
     // The coordinates go after the first line that holds "Y obs.": the
     // listing header, unless a name before it holds those words.
     const std::size_t header = head.size() - 2;
     for (std::size_t i = 0; i < header; ++i)
         if (head[i].find("Y obs.") != std::string::npos)
-            return crlfText(appendCoordinates(resultLines(dataFileName, r), xy));
+            return crlfText(appendCoordinates(resultLines(head, r), xy));
     std::size_t nextXy = 0;
     auto suffix = [&](std::string& text) {
         text += ' ';
@@ -275,37 +218,6 @@ std::string resultTextWithCoordinates(const std::string& dataFileName, const Res
     text += kEquals;
     suffix(text);
     return text;
-}
-
-ResultContent resultContent(const RegressionData& data, const FitOutput& fit)
-{
-    ResultContent r;
-    r.studyName = data.studyName;
-    r.names = data.names;
-    r.yName = data.yName;
-    r.k = data.k;
-    r.N = data.N;
-    for (int j = 0; j <= data.k; ++j) {
-        r.B.push_back((*fit.B)[j]);
-        r.SB.push_back((*fit.SB)[j]);
-        r.T.push_back((*fit.T)[j]);
-        r.ProbT.push_back((*fit.ProbT)[j]);
-        for (int l = 0; l <= data.k; ++l)
-            r.V.push_back((*fit.V)[j][l]);
-    }
-    r.test = fit.test;
-    for (int i = 1; i <= data.N; ++i) {
-        r.Y.push_back((*data.Y)[i]);
-        r.Ycalc.push_back((*fit.Ycalc)[i]);
-        r.S.push_back((*fit.S)[i]);
-    }
-    return r;
-}
-
-void writeRegressionResult(std::ostream& stream, const std::string& dataFileName,
-                           const RegressionData& data, const FitOutput& fit)
-{
-    writeLines(stream, resultLines(dataFileName, resultContent(data, fit)));
 }
 
 std::vector<std::string> appendCoordinates(std::vector<std::string> result,
@@ -446,63 +358,6 @@ ResultFile readResultFile(const std::vector<std::string>& lines, std::size_t max
         }
     }
     return r;
-}
-
-ResultFile readResultFile(const fs::path& path, std::size_t maxObservations)
-{
-    std::ifstream in = openForReading(path);
-    const std::vector<std::string> lines = readAllLines(in);
-    if (in.bad())
-        throw IoError(path.string(), "reading the file failed");
-    return readResultFile(lines, maxObservations);
-}
-
-bool RunRegressionFile(const fs::path& dir, const std::string& dataFileName, bool weighted)
-{
-    const fs::path dataPath = dir / dataFileName;
-    const fs::path resultPath = dir / resultFileName(dataFileName);
-    RegressionData data;
-    {
-        std::ifstream in = openForReading(dataPath);
-        data = readRegressionData(in, dataPath.string(), weighted);
-    }
-    const FitOutput fit =
-        FitRegression(*data.X, *data.Y, *data.s, data.N, data.k, true, weighted);
-    if (fit.status != 0) {
-        removeRegularFile(resultPath);
-        return false;
-    }
-    writeTextFile(resultPath, resultLines(dataFileName, resultContent(data, fit)));
-    return true;
-}
-
-void AddXY2OUTFILE(const fs::path& dir, const std::string& regFileName)
-{
-    const fs::path resultPath = dir / resultFileName(regFileName);
-    const fs::path xyPath = dir / "XY.txt";
-    const fs::path addPath = dir / "AddXY.txt";
-    std::error_code ec;
-    if (!fs::exists(resultPath, ec))
-        return;
-
-    std::vector<std::string> xy;
-    {
-        std::ifstream xyIn = openForReading(xyPath);
-        xy = readAllLines(xyIn);
-    }
-    std::vector<std::string> result;
-    {
-        std::ifstream in = openForReading(resultPath);
-        result = readAllLines(in);
-    }
-
-    writeTextFile(addPath, appendCoordinates(std::move(result), xy));
-    checkWritable(resultPath);
-    removeRegularFile(resultPath);
-    fs::rename(addPath, resultPath, ec);
-    if (ec)
-        throw IoError(resultPath.string(), "cannot replace the result file: " + ec.message());
-    removeRegularFile(xyPath);
 }
 
 }  // namespace tolvar

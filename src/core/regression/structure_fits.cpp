@@ -2,11 +2,7 @@
 #include "common/index.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace tolvar {
 
@@ -150,54 +146,6 @@ ResultContent structureResult(const ReducedDesign& d, const std::vector<int>& va
     for (int i = 0; i < N; ++i)
         r.S[asIndex(i)] = d.weighted ? sd / std::sqrt(d.w[asIndex(i)]) : sd;
     return r;
-}
-
-void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body,
-                 const std::function<void(std::size_t)>& tick)
-{
-    constexpr std::size_t kChunk = 64;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    std::size_t failureIndex = count;
-
-    auto work = [&](bool caller) {
-        for (;;) {
-            const std::size_t begin = next.fetch_add(kChunk);
-            if (begin >= count)
-                return;
-            const std::size_t end = std::min(count, begin + kChunk);
-            for (std::size_t i = begin; i < end; ++i) {
-                try {
-                    body(i);
-                } catch (...) {
-                    const std::lock_guard<std::mutex> lock(failureMutex);
-                    if (i < failureIndex) {
-                        failureIndex = i;
-                        failure = std::current_exception();
-                    }
-                }
-            }
-            const std::size_t sofar = done.fetch_add(end - begin) + (end - begin);
-            if (caller && tick)
-                tick(sofar);
-        }
-    };
-
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers =
-        std::min<std::size_t>(cores - 1, count > kChunk ? (count - 1) / kChunk : 0);
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work, false);
-    work(true);
-    for (std::thread& t : threads)
-        t.join();
-    if (tick)
-        tick(count);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 }  // namespace tolvar

@@ -5,8 +5,6 @@
 
 #include <Eigen/Dense>
 
-#include <cstddef>
-#include <functional>
 #include <vector>
 
 namespace tolvar {
@@ -48,11 +46,5 @@ StructureFit fitStructure(const ReducedDesign& design, const std::vector<int>& v
 // Everything the result file of a fitted structure prints but its names.
 ResultContent structureResult(const ReducedDesign& design, const std::vector<int>& vars,
                               const StructureFit& fit);
-
-// Runs body(i) for i = 0..count-1 on every core. The calling thread takes part
-// and calls tick(done) between its chunks, so progress is shown by the thread
-// that owns the window. The first failure (by index) is rethrown at the end.
-void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body,
-                 const std::function<void(std::size_t)>& tick);
 
 }  // namespace tolvar

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/mxw.h"
 #include "common/feedback.h"
-#include "common/work_dir.h"
+#include "common/mxw.h"
+#include "selection/model_set.h"
 
-#include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,43 +11,30 @@ namespace tolvar {
 
 inline constexpr int kMaxModelsPerTable = 500;
 
-// One best model of one stratum and MxW, read from its result file. VarCov
-// holds rows and columns 1..P, so 17 x 17 fits a model of 16 coefficients
-// (one variable from each of 15 groups).
-struct Tmodel {
-    std::string FileName;
-    std::string Stratum;
-    std::array<int, 16> WelkeAhnplus{};  // [group 1..15]: variable, or -1
-    std::array<double, 16> Coef{};       // b0..b15
-    std::array<std::array<double, 17>, 17> VarCov{};
-    double MSRes = 0.0;
-    int P = 0;
-    int N = 0;
-    // False for the entry of a stratum that has no selected model.
-    bool hasModel = true;
+// The record a map cell is evaluated with: the best model of its pair.
+using Tmodel = FittedModel;
+
+// One entry of a best-model table: a stratum and its best model, or none.
+struct ModelTableEntry {
+    std::string Stratum;              // without blanks
+    const Tmodel* model = nullptr;    // null when the stratum has no model
 };
 
-// add_structure without the table: reads one result file into a record.
-Tmodel readModel(const WorkDir& dir, const std::string& bestName, const std::string& stratstr,
-                 const std::string& gxg);
-
-// The three tables of best models, one per MxW (0 MHW, 1 MSW, 2 MLW).
+// The three tables of best models of a mapping run, one per MxW, each in the
+// order of StrataCodes; they point into the session's model set.
 class ModelTables {
 public:
-    // add_structure: reads the result file and appends it to the table of gxg.
-    void add_structure(const WorkDir& dir, const std::string& bestName, const std::string& stratstr,
-                       const std::string& gxg, Feedback& feedback);
-    // Records that a stratum has no model for an MxW, so every stratum keeps
-    // one entry.
-    void addNoModel(const std::string& stratstr, const std::string& gxg, Feedback& feedback);
-    // The model of a stratum (the last match), or null when there is none.
+    // add_structure: appends the stratum's best model (or its lack) to the
+    // table of the MxW; a table of 500 entries takes no more and says so.
+    void add_structure(const std::string& stratstr, Mxw mxw, const Tmodel* model, Feedback& feedback);
+    // The model of a stratum (the last entry that names it), or null when
+    // there is no entry or the entry has no model.
     const Tmodel* lookup(Mxw mxw, const std::string& stratum) const;
-    const std::vector<Tmodel>& table(Mxw mxw) const { return tables_[mxw]; }
+    const std::vector<ModelTableEntry>& table(Mxw mxw) const { return tables_[mxw]; }
     void clear();
 
 private:
-    void append(std::optional<Mxw> mxw, Tmodel model, Feedback& feedback);
-    PerMxw<std::vector<Tmodel>> tables_;
+    PerMxw<std::vector<ModelTableEntry>> tables_;
 };
 
 }  // namespace tolvar

@@ -1,10 +1,7 @@
 #include "selection/prune.h"
 
-#include "pointdata/point_columns.h"
-#include "selection/select_best.h"
-
-#include <map>
-#include <set>
+#include "common/index.h"
+#include "common/text_file.h"
 
 namespace tolvar {
 
@@ -12,15 +9,19 @@ namespace {
 const Stage kStrataBestModel{"strata best model"};
 }
 
-std::string baseName(const std::string& fileName)
-{
-    return fileName.substr(0, fileName.find('.'));
-}
-
-bool rejectBest(const WorkDir& dir, const std::string& bestName, SessionLog& log)
+bool rejectBest(const WorkDir& dir, ModelSet& models, const std::string& stratum, Mxw mxw,
+                const std::string& bestName, SessionLog& log)
 {
     if (bestName.empty())
         return false;
+    // The pair is selected again among the others; a model that no longer
+    // qualifies leaves it and its file goes, as the next selection would
+    // have deleted it.
+    std::vector<std::string> others;
+    if (const FittedModel* best = models.best(stratum, mxw); best && best->fileName() == bestName) {
+        others = models.reject(stratum, mxw);
+        others.erase(others.begin());
+    }
     dir.removeFile(bestName);
     log.add(bestName + " best regression rejected by user.");
     const std::string base = baseName(bestName);
@@ -35,49 +36,28 @@ bool rejectBest(const WorkDir& dir, const std::string& bestName, SessionLog& log
             break;
         }
     }
+    for (const std::string& name : others)
+        dir.removeFile(name);
     return true;
 }
 
-void DeleteNonBest(const WorkDir& dir, int groupCount, const std::vector<std::string>& strata,
-                   const PerMxw<bool>& mxwChecked, Feedback& feedback)
-{
-    DirListing listing = dir.listing();
-    DeleteNonBest(dir, listing, groupCount, strata, mxwChecked, feedback);
-}
-
-void DeleteNonBest(const WorkDir& dir, DirListing& listing, int groupCount, const std::vector<std::string>& strataCodes,
-                   const PerMxw<bool>& mxwChecked, Feedback& feedback)
+void DeleteNonBest(const WorkDir& dir, ModelSet& models, const std::vector<std::string>& strata, Feedback& feedback)
 {
     feedback.busy(true);
-    std::vector<std::string> strata;
-    for (const std::string& s : strataCodes)
-        strata.push_back(toskim2(s));
-    const std::set<std::string> strataSet(strata.begin(), strata.end());
-    // Every result file under each stratum it may belong to: a name begins
-    // with its stratum and "-", so only the texts before its hyphens are tried.
-    std::map<std::string, std::vector<std::string>> byStratum;
-    for (const std::string& name : listing.files("*.out"))
-        for (std::size_t cut = name.find('-'); cut != std::string::npos; cut = name.find('-', cut + 1))
-            if (strataSet.count(name.substr(0, cut)))
-                byStratum[name.substr(0, cut)].push_back(name);
+    // One reading of the directory serves every pair: tens of thousands of
+    // result files are not looked up on disk one by one.
+    DirListing listing = dir.listing();
     const int count = static_cast<int>(strata.size());
     for (int i = 0; i < count; ++i) {
-        const std::string& stratum = strata[asIndex(i)];
+        const std::string stratum = toskim2(strata[asIndex(i)]);
         for (Mxw m : kAllMxw) {
-            if (!mxwChecked[m])
+            PairModels* pair = models.regressed[m] ? models.pair(stratum, m) : nullptr;
+            if (!pair)
                 continue;
-            const std::string gxg = mxwName(m);
-            // The pair's files still there, judged as SelectBest judges them.
-            std::vector<SelectionModel> models;
-            for (const std::string& name : byStratum[stratum])
-                if (listing.file(name) && belongsToPair(name, stratum, gxg))
-                    models.push_back({name, readResultFiguresFrom(dir.path() / name)});
-            const SelectionResult chosen = selectAmong(models, groupCount, stratum);
-            const std::string bestBase = chosen.found ? baseName(chosen.bestName) : std::string();
-            for (const SelectionModel& model : models) {
-                const std::string base = baseName(model.name);
-                if (base == bestBase)
-                    continue;
+            showSelection(dir, *pair, feedback);
+            feedback.busy(true);
+            for (const std::string& name : models.keepOnlyBest(stratum, m)) {
+                const std::string base = baseName(name);
                 for (const char* ext : {".dat", ".out", ".wmf"})
                     dir.removeFile(listing, base + ext);
             }

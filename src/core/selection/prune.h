@@ -1,32 +1,26 @@
 #pragma once
 
-#include "common/mxw.h"
 #include "app/session_log.h"
 #include "common/feedback.h"
+#include "common/mxw.h"
 #include "common/work_dir.h"
+#include "selection/model_set.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace tolvar {
 
-// "Reject the best result": deletes the result file shown as best, its
-// pictures and data file, and logs it. With no best model shown it deletes
-// nothing and returns false.
-bool rejectBest(const WorkDir& dir, const std::string& bestName, SessionLog& log);
+// "Reject the best result": `bestName`, the model shown as best for the pair
+// of `stratum` and `mxw`, leaves the model set (the pair is selected again
+// among the rest), and its result file, its pictures and data file are
+// deleted and the rejection logged. With no best model shown it does nothing
+// and returns false.
+bool rejectBest(const WorkDir& dir, ModelSet& models, const std::string& stratum, Mxw mxw,
+                const std::string& bestName, SessionLog& log);
 
-// DeleteNonBest: keeps only the best result file of every stratum and checked
-// MxW (with its data and picture files); every other result file of the pair
-// goes with its own. Pairs in stratum order, then MxW order.
-void DeleteNonBest(const WorkDir& dir, int groupCount, const std::vector<std::string>& strata,
-                   const PerMxw<bool>& mxwChecked, Feedback& feedback);
-// The same on a listing of the directory, read once for all pairs (the
-// closure's); the listing forgets what goes.
-void DeleteNonBest(const WorkDir& dir, DirListing& listing, int groupCount, const std::vector<std::string>& strata,
-                   const PerMxw<bool>& mxwChecked, Feedback& feedback);
-
-// The text of a file name before its first ".".
-std::string baseName(const std::string& fileName);
+// DeleteNonBest: keeps only the best model of every stratum and regressed
+// MxW, in the set and on disk (result, data and picture files of the others go).
+void DeleteNonBest(const WorkDir& dir, ModelSet& models, const std::vector<std::string>& strata, Feedback& feedback);
 
 }  // namespace tolvar

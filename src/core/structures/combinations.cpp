@@ -27,11 +27,6 @@ std::string groupCode(int group)
 }
 
 namespace {
-std::string variableCode(int variable)
-{
-    return "h" + std::to_string(variable + 100).substr(1);
-}
-
 std::string combinationText(const std::vector<int>& a)
 {
     std::string text;
@@ -73,57 +68,42 @@ void WriteCombinations(const WorkDir& dir, int g, int r)
     writeTextFile(dir.scratchForWriting("combi.txt"), combinations(g, r));
 }
 
-std::vector<std::string> modelStructures(const GroupMembers& members)
+std::vector<ModelStructure> modelStructures(const GroupMembers& members)
 {
     // Every non-empty set of groups, with every choice of one member per
-    // chosen group. Elements are 6 characters joined by "-", so plain text
-    // order sorts the list; each structure arises once, so no duplicates.
+    // chosen group; each structure arises once, so no duplicates.
     const int g = static_cast<int>(members.size()) - 1;
-    std::vector<std::string> structures;
-    std::vector<std::string> partial{""};
+    std::vector<std::vector<StructureMember>> partial{{}};
     for (int group = 1; group <= g; ++group) {
-        std::vector<std::string> next;
+        std::vector<std::vector<StructureMember>> next;
         next.reserve(partial.size() * (members[asIndex(group)].size() + 1));
-        for (const std::string& p : partial) {
+        for (const auto& p : partial) {
             next.push_back(p);
-            for (int v : members[asIndex(group)])
-                next.push_back(p.empty() ? groupCode(group) + variableCode(v)
-                                         : p + "-" + groupCode(group) + variableCode(v));
+            for (int v : members[asIndex(group)]) {
+                next.push_back(p);
+                next.back().push_back({group, v});
+            }
         }
         partial = std::move(next);
     }
-    for (std::string& s : partial)
-        if (!s.empty())
-            structures.push_back(std::move(s));
+    std::vector<ModelStructure> structures;
+    structures.reserve(partial.size());
+    for (auto& p : partial)
+        if (!p.empty())
+            structures.emplace_back(std::move(p));
     std::sort(structures.begin(), structures.end());
-    structures.erase(std::unique(structures.begin(), structures.end()), structures.end());
     return structures;
 }
 
-std::vector<std::string> permutaties(const WorkDir& dir, const GroupMembers& members)
+std::vector<ModelStructure> permutaties(const WorkDir& dir, const GroupMembers& members)
 {
-    std::vector<std::string> structures = modelStructures(members);
-    writeTextFile(dir.scratchForWriting("hulpvargroups.txt"), structures);
+    std::vector<ModelStructure> structures = modelStructures(members);
+    std::vector<std::string> lines;
+    lines.reserve(structures.size());
+    for (const ModelStructure& s : structures)
+        lines.push_back(s.text());
+    writeTextFile(dir.scratchForWriting("hulpvargroups.txt"), lines);
     return structures;
-}
-
-std::vector<StructureElement> structureElements(std::string_view structure)
-{
-    std::vector<StructureElement> elements;
-    for (std::size_t i = 0; i + 6 <= structure.size(); i += 7)
-        elements.push_back({parseInteger(structure.substr(i + 1, 2)),
-                            parseInteger(structure.substr(i + 4, 2))});
-    return elements;
-}
-
-std::string structureOfFileName(std::string name, const std::string& stratum, const std::string& gxg)
-{
-    const auto dotOut = name.rfind(".out");
-    if (dotOut != std::string::npos && dotOut >= 3)
-        name.erase(dotOut - 3, 7);
-    name.erase(0, std::min(name.size(), stratum.size() + 1));
-    name.erase(0, std::min(name.size(), gxg.size() + 1));
-    return name;
 }
 
 }  // namespace tolvar

@@ -1,6 +1,8 @@
-#include "app/session.h"
+#include "commands/session_commands.h"
+#include "commands/user_files.h"
 #include "common/text_file.h"
 #include "support/faults.h"
+#include "support/model_fixtures.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -39,17 +41,17 @@ TEST(StartUp, CleanDirectoryGivesOneVariableInOneGroup)
 {
     Session s;
     startUp(s.state);
-    EXPECT_EQ(s.state.SessionNumber, 1);
+    EXPECT_EQ(s.state.session.SessionNumber, 1);
     EXPECT_FALSE(s.has("session0"));
-    EXPECT_EQ(s.state.registry.AuxVarCount, 1);
-    EXPECT_EQ(s.state.registry.GroupCount, 1);
+    EXPECT_EQ(s.state.grids.registry.AuxVarCount, 1);
+    EXPECT_EQ(s.state.grids.registry.GroupCount, 1);
     EXPECT_EQ(s.fb.progressCalls.back().txt, "Idle");
     EXPECT_EQ(s.fb.statusTexts.back(), "New session = session1.zip");
     EXPECT_EQ(s.fb.milestones.back(), Mijlpaal::na_start);
-    const std::string log = test::readFile(s.tmp / s.state.log.fileName());
-    EXPECT_EQ(log, "Logfile of " + s.state.log.fileName().substr(0, s.state.log.fileName().size() - 4) +
+    const std::string log = test::readFile(s.tmp / s.state.session.log.fileName());
+    EXPECT_EQ(log, "Logfile of " + s.state.session.log.fileName().substr(0, s.state.session.log.fileName().size() - 4) +
                        "\r\n\r\n");
-    EXPECT_EQ(s.state.sampling.ranges[0].lo, 999.0);
+    EXPECT_EQ(s.state.samples.ranges[0].lo, 999.0);
 }
 
 TEST(StartUp, LeftoversGoToSessionZeroAndInputGridsStay)
@@ -62,7 +64,7 @@ TEST(StartUp, LeftoversGoToSessionZeroAndInputGridsStay)
     startUp(s.state);
     // The running log is copied too, as far as it has been written.
     std::vector<std::string> archived = s.archived("session0");
-    const auto running = std::find(archived.begin(), archived.end(), s.state.log.fileName());
+    const auto running = std::find(archived.begin(), archived.end(), s.state.session.log.fileName());
     ASSERT_NE(running, archived.end());
     archived.erase(running);
     EXPECT_EQ(archived,
@@ -75,8 +77,8 @@ TEST(StartUp, LeftoversGoToSessionZeroAndInputGridsStay)
     // Input grids are copied and kept; the containment test is case-sensitive.
     for (const char* kept : {"dem.asc", "pred_mhw.asc", "temp.txt", "data.csv"})
         EXPECT_TRUE(s.has(kept)) << kept;
-    EXPECT_TRUE(s.has(s.state.log.fileName()));  // the running log stays
-    EXPECT_EQ(s.state.SessionNumber, 1);
+    EXPECT_TRUE(s.has(s.state.session.log.fileName()));  // the running log stays
+    EXPECT_EQ(s.state.session.SessionNumber, 1);
     EXPECT_NE(std::find(s.fb.statusTexts.begin(), s.fb.statusTexts.end(),
                         "Please wait; old files found; storing ..."),
               s.fb.statusTexts.end());
@@ -93,14 +95,14 @@ TEST(StartUp, LaterRunsNeverReplaceEarlierArchives)
     startUp(s.state);
     EXPECT_EQ(test::readFile(s.tmp / "session0" / "old.out"), "first run");
     EXPECT_TRUE(s.has("session0-1/a.out"));
-    EXPECT_EQ(s.state.SessionNumber, 3);
+    EXPECT_EQ(s.state.session.SessionNumber, 3);
     EXPECT_EQ(s.fb.statusTexts.back(), "New session = session3.zip");
 
     s.tmp.write("b.out", "third run");
     Session third;
     fs::remove_all(third.tmp.path());
     fs::copy(s.tmp.path(), third.tmp.path(), fs::copy_options::recursive);
-    fs::remove(third.tmp / s.state.log.fileName());
+    fs::remove(third.tmp / s.state.session.log.fileName());
     startUp(third.state);
     EXPECT_TRUE(third.has("session0-2/b.out"));
     EXPECT_TRUE(third.has("session0-1/a.out"));
@@ -110,30 +112,30 @@ TEST(Closure, OneStratumArchivesEverythingWithoutAsking)
 {
     Session s;
     startUp(s.state);
-    s.state.sampling.StrataCodes = {"         1"};
-    s.state.pointDataSourceFile = (s.tmp / "source" / "points.csv").string();
+    s.state.samples.StrataCodes = {"         1"};
+    s.state.session.pointDataSourceFile = (s.tmp / "source" / "points.csv").string();
     fs::create_directory(s.tmp / "source");
     s.tmp.write("source/points.csv", "ID;X;Y\r\n");
     s.tmp.write("1-MHW-g01h01-gew.out", "result");
     // The working files this run wrote go; a user's file of such a name
     // (XY.txt, which no run writes now) stays.
     for (const char* name : {"data.csv", "Selectie.txt", "hulpvargroups.txt", "subsel.txt", "scatterdat.txt"})
-        writeTextFile(s.state.workDir.scratchForWriting(name), std::vector<std::string>{name});
+        writeTextFile(s.state.session.workDir.scratchForWriting(name), std::vector<std::string>{name});
     s.tmp.write("XY.txt", "the user's");
     s.tmp.write("sorted.csv", "sorted.csv");
     closeProgram(s.state);
     EXPECT_TRUE(s.fb.archiveQuestions.empty());
     EXPECT_TRUE(s.has("session1/1-MHW-g01h01-gew.out"));
     EXPECT_TRUE(s.has("session1/points.csv"));
-    EXPECT_TRUE(s.has("session1/" + s.state.log.fileName()));
+    EXPECT_TRUE(s.has("session1/" + s.state.session.log.fileName()));
     for (const char* gone : {"data.csv", "Selectie.txt", "hulpvargroups.txt", "subsel.txt", "scatterdat.txt",
                              "1-MHW-g01h01-gew.out"})
         EXPECT_FALSE(s.has(gone)) << gone;
     EXPECT_EQ(test::readFile(s.tmp / "XY.txt"), "the user's");
     EXPECT_TRUE(s.has("sorted.csv"));
-    EXPECT_TRUE(s.has(s.state.log.fileName()));
-    EXPECT_FALSE(s.state.log.isOpen());
-    EXPECT_EQ(s.state.SessionNumber, 2);
+    EXPECT_TRUE(s.has(s.state.session.log.fileName()));
+    EXPECT_FALSE(s.state.session.log.isOpen());
+    EXPECT_EQ(s.state.session.SessionNumber, 2);
     EXPECT_EQ(s.fb.milestones.back(), Mijlpaal::bij_einde);
 }
 
@@ -147,15 +149,16 @@ TEST(Closure, SidecarsGoWithTheirGridsAndGeoTiffMapsAreArchived)
     for (const char* name : {"MHW_R.asc", "MHW_R.prj", "SDMHW_RK.asc", "sdmhw_rk.PRJ", "elevation.asc",
                              "Elevation.prj", "MSW_R.tif", "MLW_obs.tif", "orphan.prj"})
         s.tmp.write(name, name);
-    s.state.registry.attachBatchGrid(1, "MLW_obs.tif");
-    const ArchiveOutcome out = zipit(s.state);
+    s.state.grids.registry.attachBatchGrid(1, "MLW_obs.tif");
+    protectSessionInputs(s.state);
+    const ArchiveOutcome out = zipit(s.state.session);
     EXPECT_TRUE(out.complete());
     EXPECT_EQ(s.archived("session1"),
               (std::vector<std::string>{"elevation.asc", "Elevation.prj", "MHW_R.asc", "MHW_R.prj", "MSW_R.tif",
-                                        "SDMHW_RK.asc", "sdmhw_rk.PRJ", s.state.log.fileName()}));
+                                        "SDMHW_RK.asc", "sdmhw_rk.PRJ", s.state.session.log.fileName()}));
     EXPECT_EQ(WorkDir(s.tmp.path()).list("*.*"),
               (std::vector<std::string>{"elevation.asc", "Elevation.prj", "MLW_obs.tif", "orphan.prj",
-                                        s.state.log.fileName()}));
+                                        s.state.session.log.fileName()}));
 }
 
 TEST(Closure, TwoStrataAskAndFollowTheChoice)
@@ -176,9 +179,15 @@ TEST(Closure, TwoStrataAskAndFollowTheChoice)
     for (const Case& c : cases) {
         Session s;
         startUp(s.state);
-        s.state.registry.addVariable(s.fb);
-        s.state.sampling.StrataCodes = {"         1", "         2"};
-        s.state.mxwChecked = {true, false, false};
+        s.state.grids.registry.addVariable(s.fb);
+        s.state.samples.StrataCodes = {"         1", "         2"};
+        s.state.models.start({true, false, false}, true);
+        s.state.models.groupCount = 2;
+        s.state.models.add(test::selectedPair({test::figuresModel("1", Mxw::MHW, "g01h01-g02h02", 19, 1.0),
+                                               test::figuresModel("1", Mxw::MHW, "g01h01", 19, 1.01),
+                                               test::figuresModel("1", Mxw::MHW, "g02h02", 19, 1.02)},
+                                              2));
+        s.state.models.add(test::selectedPair({test::figuresModel("2", Mxw::MHW, "g01h01", 19, 1.0)}, 2));
         s.tmp.write("1-MHW-g01h01-g02h02-gew.out", resultText(2, "1.00000000"));
         s.tmp.write("1-MHW-g01h01-gew.out", resultText(1, "1.01000000"));
         s.tmp.write("1-MHW-g02h02-gew.out", resultText(1, "1.02000000"));
@@ -191,9 +200,9 @@ TEST(Closure, TwoStrataAskAndFollowTheChoice)
         EXPECT_EQ(s.fb.archiveQuestions[0].second, ArchiveChoice::OnlyBest);
         EXPECT_EQ(WorkDir(s.tmp / "session1").list("*.out"), c.archivedOut);
         EXPECT_EQ(s.has("session1/1-MHW-g02h02-gew.wmf"), c.pictureArchived);
-        EXPECT_TRUE(s.state.workDir.list("*.out").empty());
-        EXPECT_EQ(s.state.SessionNumber, 2);
-        EXPECT_EQ(s.state.milestone, Mijlpaal::na_start);
+        EXPECT_TRUE(s.state.session.workDir.list("*.out").empty());
+        EXPECT_EQ(s.state.session.SessionNumber, 2);
+        EXPECT_EQ(s.state.session.milestone, Mijlpaal::na_start);
     }
 }
 
@@ -203,11 +212,11 @@ TEST(Closure, AgainThatCannotArchiveKeepsTheSession)
 {
     Session s;
     startUp(s.state);
-    s.state.sampling.StrataCodes = {"         1"};
+    s.state.samples.StrataCodes = {"         1"};
     s.tmp.write("1-MHW-g01h01-gew.out", resultText(1, "1.00000000"));
     s.tmp.write("MHW_R.asc", "map");
     s.tmp.write("MHW_R.prj", "its system");
-    s.state.setMilestone(Mijlpaal::na_voorspellen);
+    s.state.session.setMilestone(Mijlpaal::na_voorspellen);
     {
         test::ReadOnlyDirectory readOnly(s.tmp.path());
         if (!readOnly.holds())
@@ -225,16 +234,16 @@ TEST(Closure, AgainThatCannotArchiveKeepsTheSession)
     EXPECT_TRUE(s.has("MHW_R.asc"));
     EXPECT_TRUE(s.has("MHW_R.prj"));
     EXPECT_NE(s.fb.messages.back().find("\r\n  MHW_R.prj"), std::string::npos);
-    EXPECT_EQ(s.state.SessionNumber, 1);
-    EXPECT_EQ(s.state.milestone, Mijlpaal::na_voorspellen);
+    EXPECT_EQ(s.state.session.SessionNumber, 1);
+    EXPECT_EQ(s.state.session.milestone, Mijlpaal::na_voorspellen);
 
     EXPECT_TRUE(again(s.state));
     EXPECT_TRUE(s.has("session1/1-MHW-g01h01-gew.out"));
     EXPECT_FALSE(s.has("1-MHW-g01h01-gew.out"));
     EXPECT_TRUE(s.has("session1/MHW_R.prj"));
     EXPECT_FALSE(s.has("MHW_R.prj"));
-    EXPECT_EQ(s.state.SessionNumber, 2);
-    EXPECT_EQ(s.state.milestone, Mijlpaal::na_start);
+    EXPECT_EQ(s.state.session.SessionNumber, 2);
+    EXPECT_EQ(s.state.session.milestone, Mijlpaal::na_start);
 }
 
 TEST(Closure, DeleteAllRegRemovesEveryResultWithItsFiles)
@@ -242,8 +251,8 @@ TEST(Closure, DeleteAllRegRemovesEveryResultWithItsFiles)
     Session s;
     for (const char* name : {"a-MHW.out", "a-MHW.dat", "a-MHW.wmf", "B.OUT", "b.dat", "keep.dat"})
         s.tmp.write(name, "x");
-    DeleteAllReg(s.state);
-    EXPECT_EQ(s.state.workDir.list("*"), (std::vector<std::string>{"keep.dat"}));
+    DeleteAllReg(s.state.session);
+    EXPECT_EQ(s.state.session.workDir.list("*"), (std::vector<std::string>{"keep.dat"}));
     EXPECT_EQ(s.fb.statusTexts.back(), "deleting regression models ");
 }
 
@@ -266,8 +275,8 @@ TEST(StartUp, ABatchStartFileWithARasterBindsTheLibrary)
         std::ofstream(tmp / "avgridio.txt", std::ios::binary)
             << TOLVAR_TEST_GRIDIO << "\r\n" << TOLVAR_TEST_GDAL << "\r\n" << TOLVAR_TEST_PROJ << "\r\n";
         startUp(state);
-        EXPECT_EQ(state.gridLibrary.attempted(), raster);
-        EXPECT_EQ(state.gridLibrary.usable(), raster);
+        EXPECT_EQ(state.grids.gridLibrary.attempted(), raster);
+        EXPECT_EQ(state.grids.gridLibrary.usable(), raster);
         EXPECT_TRUE(fb.messages.empty());
         closeProgram(state);
     }

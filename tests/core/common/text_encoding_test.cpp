@@ -1,4 +1,4 @@
-#include "batch/batch_feedback.h"
+#include "commands/batch_feedback.h"
 #include "common/text_encoding.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "commands/session_commands.h"
 #include "grids/grid_library.h"
 #include "support/raster_fixtures.h"
 #include "support/recording_feedback.h"
@@ -234,11 +234,11 @@ TEST(GridLibraryBinding, ClosingTheProgramReleasesTheLibraries)
     AppState state(WorkDir(tmp.path()), fb);
     startUp(state);
     test::writeLocationFile(tmp.path(), TOLVAR_TEST_GRIDIO);
-    ASSERT_TRUE(state.gridLibrary.need(state.workDir, fb));
+    ASSERT_TRUE(state.grids.gridLibrary.need(state.session.workDir, fb));
     closeProgram(state);
-    EXPECT_FALSE(state.gridLibrary.bound);
-    EXPECT_EQ(state.gridLibrary.fn.CellLayerOpen, nullptr);
-    EXPECT_FALSE(state.gridLibrary.usable());
+    EXPECT_FALSE(state.grids.gridLibrary.bound);
+    EXPECT_EQ(state.grids.gridLibrary.fn.CellLayerOpen, nullptr);
+    EXPECT_FALSE(state.grids.gridLibrary.usable());
 }
 
 TEST(GridLibraryBinding, GridNamesReachTheLibraryAsUtf16)

@@ -2,6 +2,7 @@
 // properties, their consistency with ASCII grids and their sampling, beside
 // the ASCII twins of the same cells; and what a failing entry point does.
 #include "grids/sampling.h"
+#include "pointdata/point_editor.h"
 #include "support/raster_fixtures.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -109,8 +110,8 @@ struct Workspace {
     bool check() { return checkGrids(dir, registry, props, membership, fb, &lib); }
     std::string sample()
     {
-        SamplingState state;
-        state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+        SampleSet state;
+        SORTXY(dir, readTempTxt(dir), 1000, 2000, 10, state);
         sampleGrids(dir, registry, props, state, fb, &lib);
         return test::rowsAfterTitles(tmp / "data.csv");  // the titles name the files
     }

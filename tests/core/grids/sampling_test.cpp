@@ -66,14 +66,14 @@ TEST(Sampling, SortsSamplesAndWritesDataAndScatterFiles)
     const Registry& registry = grids.registry;
     const GridPropsTable& props = grids.props;
 
-    SamplingState state;
-    state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+    SampleSet state;
+    EXPECT_EQ(SORTXY(dir, readTempTxt(dir), 1000, 2000, 10, state), 7);
     EXPECT_EQ(state.NoXY, 7);
-    EXPECT_EQ(state.columns[kX], 0);
-    EXPECT_EQ(state.columns[kY], 1);
-    EXPECT_EQ(state.columns[kMHW], 5);
-    EXPECT_EQ(state.columns[kSDMHW], 6);
-    EXPECT_EQ(state.columns[kMSW], -1);
+    EXPECT_EQ(state.roles[kX], 0);
+    EXPECT_EQ(state.roles[kY], 1);
+    EXPECT_EQ(state.roles[kMHW], 5);
+    EXPECT_EQ(state.roles[kSDMHW], 6);
+    EXPECT_EQ(state.roles[kMSW], -1);
     EXPECT_TRUE(fs::exists(tmp / "temp.csv"));  // removed by the run once sampled
     EXPECT_TRUE(fs::exists(tmp / "temp.txt"));
     EXPECT_FALSE(fs::exists(tmp / "Sorted.csv"));
@@ -123,14 +123,17 @@ TEST(Sampling, QuotedCellsReachTheSampleTableUnshifted)
     tmp.write("strata.asc", kStrata);
     CheckedGrids grids;
     ASSERT_TRUE(grids.check(dir, "strata.asc", "strata.asc", fb));
-    SamplingState state;
-    state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+    SampleSet state;
+    SORTXY(dir, readTempTxt(dir), 1000, 2000, 10, state);
     ASSERT_EQ(state.NoXY, 3);
     sampleGrids(dir, grids.registry, grids.props, state, fb);
-    EXPECT_EQ(state.SampleTable.row(1), (std::vector<std::string>{"  1015.00", "  2025.00", "1", "Dijk;3, \"oost\"",
-                                                                   "1015", "2025", "50", "         1", "         1"}));
-    EXPECT_EQ(state.SampleTable.cell(3, 3), "two\r\nlines");
-    EXPECT_EQ(state.SampleTable.cell(state.columns[kMHW], 3), "40");
+    std::vector<std::string> first;
+    for (int c = 0; c < state.colCount(); ++c)
+        first.push_back(state.cell(c, 1));
+    EXPECT_EQ(first, (std::vector<std::string>{"  1015.00", "  2025.00", "1", "Dijk;3, \"oost\"", "1015", "2025", "50",
+                                                "         1", "         1"}));
+    EXPECT_EQ(state.cell(3, 3), "two\r\nlines");
+    EXPECT_EQ(state.cell(state.roles[kMHW], 3), "40");
     const std::string data = test::readFile(tmp / "data.csv");
     EXPECT_NE(data.find(";1;\"Dijk;3, \"\"oost\"\"\";1015;2025;50;"), std::string::npos) << data;
     EXPECT_NE(data.find(";2;\"two\r\nlines\";1005;2005;40;"), std::string::npos) << data;
@@ -156,9 +159,8 @@ TEST(Sampling, WorkedExampleReadsColumnTwoOfRowFortyOne)
     tmp.write("temp.txt", "-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n0\r\n1\r\n");
     tmp.write("temp.csv", "XCOORD;YCOORD;\r\n155030;463990;\r\n");
     tmp.write("g.asc", rowNumberedGrid(4, 80, "-9999"));
-    TextTable table;
-    PointColumns columns;
-    ASSERT_EQ(SORTXY(dir, 155000, 463000, 25, table, columns), 1);
+    SampleSet table;
+    ASSERT_EQ(SORTXY(dir, readTempTxt(dir), 155000, 463000, 25, table), 1);
     EXPECT_EQ(table.cell(0, 1), "155037.50");
     EXPECT_EQ(table.cell(1, 1), "463987.50");
     AsciiGridSampler sampler(tmp / "g.asc", GridHeader{4, 80, 155000, 463000, 25, -9999});
@@ -207,11 +209,11 @@ TEST_P(GridEdge, PointsOutsideTheHalfOpenExtentAreMissing)
     test::RecordingFeedback fb;
     CheckedGrids grids;
     ASSERT_TRUE(grids.check(dir, "strata.asc", "strata.asc", fb));
-    SamplingState state;
-    state.NoXY = SORTXY(dir, 1000, 2000, 10, state.SampleTable, state.columns);
+    SampleSet state;
+    SORTXY(dir, readTempTxt(dir), 1000, 2000, 10, state);
     sampleGrids(dir, grids.registry, grids.props, state, fb);
-    EXPECT_EQ(toskim2(state.SampleTable.cell(state.FirstSampledColumn, 1)), GetParam().strata);
-    EXPECT_EQ(toskim2(state.SampleTable.cell(state.FirstSampledColumn + 1, 1)), GetParam().strata);
+    EXPECT_EQ(toskim2(state.cell(state.FirstSampledColumn, 1)), GetParam().strata);
+    EXPECT_EQ(toskim2(state.cell(state.FirstSampledColumn + 1, 1)), GetParam().strata);
 }
 
 void PrintTo(const EdgeCase& c, std::ostream* os)

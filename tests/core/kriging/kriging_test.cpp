@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace tolvar {
 namespace {
@@ -74,6 +75,20 @@ TEST(OrdinaryKriging, CellOnAPointKeepsItsValue)
     ASSERT_TRUE(out[0].ok);
     EXPECT_NEAR(out[0].value, 2.75, 1e-9);
     EXPECT_NEAR(out[0].variance, 0.0, 1e-9);
+}
+
+// A failure while a block is kriged, on whichever thread, reaches the caller
+// as an error and the kriging object stays usable.
+TEST(OrdinaryKriging, AFailureInABlockReachesTheCaller)
+{
+    const OrdinaryKriging ok(polderPoints(), kSpherical, 8);
+    const CellWindow w{155000, 466750, 50, 96, 64};  // 24 blocks
+    std::vector<char> need(static_cast<std::size_t>(w.cols * 20), 1);  // the cells of 20 rows only
+    std::vector<KrigingEstimate> out(static_cast<std::size_t>(w.cols * w.rows));
+    EXPECT_THROW(ok.krige(w, need, out, 4), std::out_of_range);
+    need.assign(out.size(), 1);
+    ok.krige(w, need, out, 4);
+    EXPECT_TRUE(out.back().ok);
 }
 
 // Points at one place are merged with their mean, so the system stays solvable.

@@ -1,6 +1,8 @@
+#include "commands/app_state.h"
 #include "kriging/regression_kriging.h"
 #include "common/number_format.h"
 #include "support/recording_canvas.h"
+#include "support/sample_rows.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -40,28 +42,35 @@ struct Kriged {
 
     Kriged()
     {
-        InitGridProps(state.GridProps);
-        state.GridProps[0][kNodata] = -9999;
-        TextTable& t = state.sampling.SampleTable;
-        t.rows.push_back({"Xnew", "Ynew", "NormResMHW", "NormResMSW"});
-        for (int i = 0; i < 40; ++i) {
+        InitGridProps(state.grids.GridProps);
+        state.grids.GridProps[0][kNodata] = -9999;
+        setPoints(40);
+    }
+
+    // The first `count` points of the residuals.
+    void setPoints(int count)
+    {
+        std::vector<std::vector<std::string>> t{{"Xnew", "Ynew", "NormResMHW", "NormResMSW"}};
+        for (int i = 0; i < count; ++i) {
             const int c = (i * 7) % 12, r = (i * 5 + i / 12) % 9;
             const double x = 1050 + 100 * c, y = 2850 - 100 * r;
             const double e = std::sin(x / 300) + std::cos(y / 250);
-            t.rows.push_back({fixed(x, 9, 2), fixed(y, 9, 2), fixed(e, 10, 6),
-                              i == 3 ? fixed(-9999, 10, 6) : fixed(0.8 * e + 0.1, 10, 6)});
+            t.push_back({fixed(x, 9, 2), fixed(y, 9, 2), fixed(e, 10, 6),
+                         i == 3 ? fixed(-9999, 10, 6) : fixed(0.8 * e + 0.1, 10, 6)});
         }
-        state.sampling.columns[kX] = 0;
-        state.sampling.columns[kY] = 1;
+        state.samples = test::sampleSetOf(t);
+        state.samples.roles[kX] = 0;
+        state.samples.roles[kY] = 1;
+        state.samples.normalizedResidualColumn = {2, 3, -1};
     }
 };
 
 TEST(RegressionKriging, ResidualPointsLeaveOutMissingOnes)
 {
     Kriged k;
-    EXPECT_EQ(normalizedResidualPoints(k.state, Mxw::MHW).size(), 40u);
-    EXPECT_EQ(normalizedResidualPoints(k.state, Mxw::MSW).size(), 39u);
-    EXPECT_TRUE(normalizedResidualPoints(k.state, Mxw::MLW).empty());
+    EXPECT_EQ(normalizedResidualPoints(k.state.samples, -9999, Mxw::MHW).size(), 40u);
+    EXPECT_EQ(normalizedResidualPoints(k.state.samples, -9999, Mxw::MSW).size(), 39u);
+    EXPECT_TRUE(normalizedResidualPoints(k.state.samples, -9999, Mxw::MLW).empty());
 }
 
 // MxW_RK = prediction + S e and SDMxW_RK = S sqrt(v + sd^2) cell by cell,
@@ -78,7 +87,7 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
     const std::string maps = (k.tmp / "maps").string();
     fs::create_directory(maps);
     const std::array<std::string, 6> names{maps + "/MHW_R.asc", "", maps + "/MSW_R.asc", "", "", ""};
-    RegressionKriging rk(k.state, {true, true, false}, names, settings, true, k.header, k.picture);
+    RegressionKriging rk(k.state.session, k.state.samples, {true, true, false}, names, settings, true, k.header, k.picture);
     ASSERT_TRUE(rk.any());
     const double nodata = -9999;
     auto prediction = [](int m, long long r, long long c) { return 50.0 + 30 * m + r * 2.5 + c; };
@@ -100,13 +109,13 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
     }
     rk.finish();
 
-    ASSERT_TRUE(k.state.sampling.SampleTable.rowCount() > 0);
+    ASSERT_TRUE(k.state.samples.NoXY > 0);
     const auto mhw = gridCells(k.tmp / "maps" / "MHW_RK.asc"), sdmhw = gridCells(k.tmp / "maps" / "SDMHW_RK.asc");
     const auto msw = gridCells(k.tmp / "maps" / "MSW_RK.asc");
     ASSERT_EQ(mhw.size(), 9u);
     EXPECT_FALSE(fs::exists(k.tmp / "maps" / "MLW_RK.asc"));
     // The model the run fitted, rebuilt from the same points and classes.
-    const auto points = normalizedResidualPoints(k.state, Mxw::MHW);
+    const auto points = normalizedResidualPoints(k.state.samples, -9999, Mxw::MHW);
     const VariogramFit fit = fitVariogram(experimentalVariogram(points, lagClassesFor(points, 150.0, 900.0)), 40);
     ASSERT_TRUE(fit.model) << fit.problem;
     const OrdinaryKriging ok(points, *fit.model, 12);
@@ -135,9 +144,9 @@ TEST(RegressionKriging, FinalMapsAddTheKrigedResidualInMxwUnits)
 TEST(RegressionKriging, TooFewPointsIsToldAndNothingIsWritten)
 {
     Kriged k;
-    k.state.sampling.SampleTable.rows.resize(6);
+    k.setPoints(5);
     const std::array<std::string, 6> names{(k.tmp / "MHW_R.asc").string(), "", "", "", "", ""};
-    RegressionKriging rk(k.state, {true, false, false}, names, {}, false, k.header, k.picture);
+    RegressionKriging rk(k.state.session, k.state.samples, {true, false, false}, names, {}, false, k.header, k.picture);
     EXPECT_FALSE(rk.any());
     EXPECT_NE(rk.closingText().find("MHW was not kriged: too few points"), std::string::npos);
     EXPECT_FALSE(fs::exists(k.tmp / "MHW_RK.asc"));

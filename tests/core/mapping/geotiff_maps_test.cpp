@@ -3,8 +3,8 @@
 // carry the same system in a .prj beside them.
 #include "common/io_error.h"
 #include "mapping/map_file.h"
-#include "mapping/prediction_run.h"
-#include "regression/regression_run.h"
+#include "commands/prediction_run.h"
+#include "commands/regression_run.h"
 #include "support/raster_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
@@ -41,7 +41,7 @@ struct GeoTiffRun {
     explicit GeoTiffRun(const char* library = TOLVAR_TEST_GRIDIO)
     {
         std::tm t{};
-        state.log.open(tmp.path(), t);
+        state.session.log.open(tmp.path(), t);
         test::writeGrid(tmp, "strata.asc", kCols, kRows, 155000, 463000, 10, "-9999",
                         [](int r, int c) { return r == 2 && c == 3 ? "-9999" : "1"; });
         tmp.write("strata.prj", test::gdalPrjText(kRdNew));
@@ -116,7 +116,7 @@ TEST(GeoTiffMaps, CarryTheSystemAndTheValuesOfTheirAsciiTwins)
         EXPECT_EQ(tiff.cells[kCols + 2], -9999.0);                   // the missing stratum
         EXPECT_NE(tiff.cells[0], -9999.0);                           // a predicted cell
     }
-    EXPECT_NE(test::readFile(run.tmp / run.state.log.fileName()).find(
+    EXPECT_NE(test::readFile(run.tmp / run.state.session.log.fileName()).find(
                   "Coordinate system of the maps: \"Amersfoort / RD New\" (of strata.asc)\r\n"
                   "soil.asc: no coordinate system; its cells are taken to be in \"Amersfoort / RD New\"\r\n"),
               std::string::npos);
@@ -140,7 +140,7 @@ TEST_P(FailingGeoTiff, LeavesNoFile)
 {
     GeoTiffRun run;
     ASSERT_TRUE(run.regression.completed);
-    test::failEntryPoint(run.state.gridLibrary, GetParam().entryPoint);
+    test::failEntryPoint(run.state.grids.gridLibrary, GetParam().entryPoint);
     try {
         run.map(TGridFileType::geotiff, "tif");
         ADD_FAILURE() << "the mapping went on";
@@ -148,7 +148,7 @@ TEST_P(FailingGeoTiff, LeavesNoFile)
         EXPECT_EQ(fs::path(e.fileName()).parent_path(), run.tmp / "tif");
         EXPECT_EQ(e.reason(), "switched off");
     }
-    test::failEntryPoint(run.state.gridLibrary, nullptr);
+    test::failEntryPoint(run.state.grids.gridLibrary, nullptr);
     EXPECT_TRUE(run.files("tif").empty());
 }
 

@@ -1,7 +1,7 @@
 // A whole regression and mapping run over ESRI grids and GeoTIFFs gives the
 // same data and maps, cell for cell, as the same run over ASCII twins.
-#include "mapping/prediction_run.h"
-#include "regression/regression_run.h"
+#include "commands/prediction_run.h"
+#include "commands/regression_run.h"
 #include "support/raster_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
@@ -71,7 +71,7 @@ struct MappingRun {
     MappingRun(const RunCase& c, bool twins, const char* library = TOLVAR_TEST_GRIDIO)
     {
         std::tm t{};
-        state.log.open(tmp.path(), t);
+        state.session.log.open(tmp.path(), t);
         const double nd = c.nodata;
         const auto as = [&](Format f) { return twins ? Format::Ascii : f; };
         const std::string strata =
@@ -131,8 +131,8 @@ TEST_P(LibraryMapping, MapsEqualThoseOfTheAsciiTwins)
     ASSERT_TRUE(ascii.regression.completed);
     ASSERT_TRUE(raster.mapping.completed) << raster.fb.messages.back();
     ASSERT_TRUE(ascii.mapping.completed);
-    EXPECT_EQ(raster.state.GridProps[0][kKind], c.strata == Format::Ascii ? 1.0 : 0.0);
-    EXPECT_EQ(raster.state.GridProps[0][kNodata], c.nodata);
+    EXPECT_EQ(raster.state.grids.GridProps[0][kKind], c.strata == Format::Ascii ? 1.0 : 0.0);
+    EXPECT_EQ(raster.state.grids.GridProps[0][kNodata], c.nodata);
     EXPECT_EQ(raster.data(), ascii.data());
     for (const char* map : {"MHW_R.asc", "SDMHW_R.asc", "MSW_R.asc", "SDMSW_R.asc"}) {
         SCOPED_TRACE(map);
@@ -150,7 +150,7 @@ TEST_P(LibraryMapping, MapsEqualThoseOfTheAsciiTwins)
             predicted = predicted || cell != nodata;
         EXPECT_TRUE(predicted) << lines[6];
     }
-    EXPECT_EQ(test::openLayers(raster.state.gridLibrary), 0);
+    EXPECT_EQ(test::openLayers(raster.state.grids.gridLibrary), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
-#include "mapping/prediction_run.h"
-#include "regression/regression_run.h"
+#include "commands/prediction_run.h"
+#include "commands/regression_run.h"
+#include "support/model_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
+#include "support/sample_rows.h"
 #include "support/workspace.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,7 @@ struct Mapping {
     Mapping()
     {
         std::tm t{};
-        state.log.open(tmp.path(), t);
+        state.session.log.open(tmp.path(), t);
         // 7 x 5 cells: stratum 1 west, 2 east, a missing stratum cell; two
         // auxiliary grids each with a NODATA cell.
         test::writeGrid(tmp, "strata.asc", 7, 5, 0, 0, 10, "-9999", [](int r, int c) {
@@ -130,7 +132,7 @@ struct Mapping {
     std::map<std::string, std::string> bestFiles()
     {
         std::map<std::string, std::string> best;
-        for (const std::string& line : test::readLines(tmp / state.log.fileName())) {
+        for (const std::string& line : test::readLines(tmp / state.session.log.fileName())) {
             const std::string head = "best regression file <";
             if (line.rfind(head, 0) != 0)
                 continue;
@@ -199,9 +201,9 @@ TEST(PredictionRun, MapsMatchTheModelsCellByCell)
     EXPECT_EQ(closing.rfind("Tolvar is ready. You can close this window", 0), 0u);
     EXPECT_NE(closing.find("\r\n\r\nResidues at observation locations were calculated and normalized.\r\n"
                            "These were written to Session 1 normres.csv\r\n\r\nLogfile: " +
-                           m.state.log.fileName()),
+                           m.state.session.log.fileName()),
               std::string::npos);
-    const std::string log = test::readFile(m.tmp / m.state.log.fileName());
+    const std::string log = test::readFile(m.tmp / m.state.session.log.fileName());
     EXPECT_NE(log.find("\r\n\r\n****** Session  1 PREDICTION MxW ******\r\n"), std::string::npos);
     EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       1 "), std::string::npos);
     EXPECT_NE(log.find("This session of Tolvar is ready.\r\n\r\nResidues at observation locations"),
@@ -246,7 +248,7 @@ TEST(PredictionRun, SdInMxwUnitsAndKrigingLeaveThePredictionsAlone)
                 EXPECT_GE(sd, std::sqrt(msres) - 0.05);
             }
     }
-    const std::string log = test::readFile(units.tmp / units.state.log.fileName());
+    const std::string log = test::readFile(units.tmp / units.state.session.log.fileName());
     EXPECT_NE(log.find("Regression kriging: the normalized residuals of all strata together are kriged."),
               std::string::npos);
     EXPECT_NE(log.find("MHW: "), std::string::npos);
@@ -257,9 +259,9 @@ TEST(PredictionRun, SdInMxwUnitsAndKrigingLeaveThePredictionsAlone)
 TEST(PredictionRun, RefusedWithoutAModelForAnyStratum)
 {
     Mapping m;
-    for (const std::string& name : m.state.workDir.list("*.out"))
-        if (name.find("-MHW-") != std::string::npos)
-            m.state.workDir.removeFile(name);
+    for (const std::string& stratum : m.state.samples.StrataCodes)
+        while (!m.state.models.reject(stratum, Mxw::MHW).empty()) {
+        }
     MappingSettings s = m.settings();
     s.mapped = {true, false, false};
     m.fb.messages.clear();
@@ -281,7 +283,9 @@ TEST(PredictionRun, NoMapsStillShowsTheModelsAndWritesResiduals)
     EXPECT_FALSE(fs::exists(m.tmp / "maps" / "MHW_R.asc"));
     EXPECT_EQ(m.bestFiles().size(), 4u);
     EXPECT_EQ(out.residualFile, "Session 1 normres.csv");
-    EXPECT_EQ(m.state.modelTables.table(Mxw::MHW).size(), 2u);
+    const std::string log = test::readFile(m.tmp / m.state.session.log.fileName());
+    EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       1 "), std::string::npos);
+    EXPECT_NE(log.find("\r\nMSW       2 "), std::string::npos);
 
     // Residual columns: six new titles; MLW is not mapped.
     const auto lines = test::readLines(m.tmp / "Session 1 normres.csv");
@@ -312,41 +316,36 @@ TEST(Residuals, ResidualAndNormalizedResidualTexts)
     test::RecordingFeedback fb;
     AppState state(WorkDir(tmp.path()), fb);
     std::tm t{};
-    state.log.open(tmp.path(), t);
-    state.registry.startUp();
-    state.registry.attachBatchGrid(0, "strata.asc");
-    state.registry.attachBatchGrid(1, "dem.asc");
-    InitGridProps(state.GridProps);
-    state.GridProps[0][kNodata] = state.GridProps[1][kNodata] = -9999;
-    state.sampling.SampleTable.rows = {{"Xnew", "Ynew", "MHW", "strata.asc", "dem.asc"},
-                                       {"1", "1", "52.34", "         3", "     2.000"},
-                                       {"1", "1", "missing", "         3", "     2.000"},
-                                       {"1", "1", "50", "missing", "     2.000"}};
-    state.sampling.columns[kMHW] = 2;
-    Tmodel model;
-    model.Stratum = "3";
-    model.WelkeAhnplus.fill(-1);
-    model.WelkeAhnplus[1] = 1;
+    state.session.log.open(tmp.path(), t);
+    state.grids.registry.startUp();
+    state.grids.registry.attachBatchGrid(0, "strata.asc");
+    state.grids.registry.attachBatchGrid(1, "dem.asc");
+    InitGridProps(state.grids.GridProps);
+    state.grids.GridProps[0][kNodata] = state.grids.GridProps[1][kNodata] = -9999;
+    state.samples = test::sampleSetOf({{"Xnew", "Ynew", "MHW", "strata.asc", "dem.asc"},
+                                        {"1", "1", "52.34", "         3", "     2.000"},
+                                        {"1", "1", "missing", "         3", "     2.000"},
+                                        {"1", "1", "50", "missing", "     2.000"}});
+    state.samples.roles[kMHW] = 2;
+    // Predicted 30 + 5 * 2 = 40: residual 12.34; s = 5.
+    FittedModel model = test::figuresModel("3", Mxw::MHW, "g01h01", 10, 5.0);
     model.Coef[0] = 30;
-    model.Coef[1] = 5;  // predicted 40: residual 12.34
-    model.MSRes = 25;   // S = 5
-    model.P = 2;
-    // Load the model through a result file the tables can read.
-    tmp.write("3-MHW-g01h01-gew.out",
-              "Function   : y = b0 + b1.x1\r\n   b0      30.00000000\r\n   b1       5.00000000\r\n"
-              "Number of observations            : n   =    10\r\n"
-              "Residual error                    : s   = 5.00000000\r\n");
-    state.modelTables.add_structure(state.workDir, "3-MHW-g01h01-gew.out", "3", "MHW", fb);
+    model.Coef[1] = 5;
+    ModelTables tables;
+    tables.add_structure("3", Mxw::MHW, &model, fb);
     std::string closing;
-    const std::string file = normalizedResiduals(state, {true, false, false}, closing);
-    const auto& rows = state.sampling.SampleTable.rows;
-    EXPECT_EQ(rows[1][5], "      12.3");
-    EXPECT_EQ(rows[1][6], "  2.468000");
-    EXPECT_EQ(rows[1][7], "missing");
-    EXPECT_EQ(rows[2][5], "   -9999.0");  // observed value not a number
-    EXPECT_EQ(rows[2][6], "-9999.000000");
-    EXPECT_EQ(rows[3][5], "   -9999.0");  // stratum missing
-    const std::string log = test::readFile(tmp / state.log.fileName());
+    const std::string file =
+        normalizedResiduals(state.session, state.grids, state.samples, tables, {true, false, false}, closing);
+    const SampleSet& rows = state.samples;
+    EXPECT_EQ(rows.cell(5, 1), "      12.3");
+    EXPECT_EQ(rows.cell(6, 1), "  2.468000");
+    EXPECT_EQ(rows.cell(7, 1), "missing");
+    EXPECT_EQ(rows.cell(5, 2), "   -9999.0");  // observed value not a number
+    EXPECT_EQ(rows.cell(6, 2), "-9999.000000");
+    EXPECT_EQ(rows.cell(5, 3), "   -9999.0");  // stratum missing
+    EXPECT_EQ(rows.normalizedResidualColumn[Mxw::MHW], 6);
+    EXPECT_EQ(rows.normalizedResidualColumn[Mxw::MSW], -1);
+    const std::string log = test::readFile(tmp / state.session.log.fileName());
     EXPECT_NE(log.find("MxW Stratum     S\r\nMHW       3    5.0000\r\n"), std::string::npos);
     EXPECT_EQ(file, "Session 1 normres.csv");
     EXPECT_EQ(test::readFile(tmp / file).substr(0, 80),

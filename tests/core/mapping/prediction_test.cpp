@@ -1,6 +1,6 @@
 #include "mapping/map_status.h"
 #include "mapping/prediction.h"
-#include "mapping/prediction_run.h"
+#include "commands/prediction_run.h"
 #include "support/recording_canvas.h"
 
 #include <gtest/gtest.h>

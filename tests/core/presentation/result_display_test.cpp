@@ -1,7 +1,11 @@
+#include "commands/app_state.h"
 #include "presentation/result_display.h"
+#include "common/text_file.h"
 #include "regression/regression_files.h"
+#include "support/model_fixtures.h"
 #include "support/recording_canvas.h"
 #include "support/recording_feedback.h"
+#include "support/regression_oracle.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +27,23 @@ struct Display {
     Display()
     {
         std::tm t{};
-        state.log.open(tmp.path(), t);
-        state.SessionNumber = 2;
-        state.registry.startUp();
-        state.registry.addVariable(fb);
-        state.registry.addVariable(fb);
-        // A weighted fit with two variables from groups 1 and 3.
-        fs::copy_file(test::dataFile("regression_k2_weighted.dat"), tmp / "2-MHW-g01h03-g03h07-gew.dat");
-        RunRegressionFile(tmp.path(), "2-MHW-g01h03-g03h07-gew.dat", true);
-        state.structures = {"g01h03", "g01h03-g03h07", "g03h07"};
+        state.session.log.open(tmp.path(), t);
+        state.session.SessionNumber = 2;
+        state.grids.registry.startUp();
+        state.grids.registry.addVariable(fb);
+        state.grids.registry.addVariable(fb);
+        // A weighted fit with two variables from groups 1 and 3, the only
+        // model of its pair.
+        state.models.start({true, false, false}, true);
+        state.models.groupCount = 3;
+        for (const char* structure : {"g01h03", "g01h03-g03h07", "g03h07"})
+            state.models.structures.push_back(ModelStructure::parse(structure));
+        state.models.add(test::selectedPair({model()}, 3));
+    }
+    static FittedModel model()
+    {
+        return test::modelOfDataFile(test::dataFile("regression_k2_weighted.dat"), "2", Mxw::MHW,
+                                     "g01h03-g03h07", true);
     }
     ResultChoice choice() const
     {
@@ -45,13 +57,13 @@ struct Display {
         c.ticked[7][3] = true;
         return c;
     }
-    std::string log() { return test::readFile(tmp / state.log.fileName()); }
+    std::string log() { return test::readFile(tmp / state.session.log.fileName()); }
 };
 
 TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
 {
     Display d;
-    const DisplayOutcome out = showResult(d.state, d.choice(), d.canvas);
+    const DisplayOutcome out = showResult(d.state.session, d.state.models, d.choice(), d.canvas);
     ASSERT_TRUE(out.found);
     EXPECT_EQ(out.fileName, "2-MHW-g01h03-g03h07-gew.out");
     const ResultTable& t = out.table;
@@ -85,7 +97,7 @@ TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
                        "<*.wmf> written to file\r\n"),
               std::string::npos)
         << log;
-    EXPECT_EQ(d.state.milestone, Mijlpaal::na_rapporteren);
+    EXPECT_EQ(d.state.session.milestone, Mijlpaal::na_rapporteren);
 
     // The six observations are drawn as 2 x 2 squares where the range puts them.
     const auto squares = d.canvas.of(RecordingCanvas::Op::FillRect);
@@ -97,11 +109,28 @@ TEST(ResultDisplay, TableTextsForGroupsOneAndThree)
     EXPECT_EQ(squares[0].brush, colors::kBlack);
 }
 
+// The display shows the model from the model set: its result file, an
+// output, is not read (a file by that name that is no model of the set
+// shows nothing).
+TEST(ResultDisplay, TheModelSetNotTheFileIsShown)
+{
+    Display d;
+    const DisplayOutcome shown = showResult(d.state.session, d.state.models, d.choice(), d.canvas);
+    EXPECT_FALSE(fs::exists(d.tmp / "2-MHW-g01h03-g03h07-gew.out"));
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(shown.table[0][1], "6");
+
+    ResultChoice stale = d.choice();
+    stale.ticked[7][3] = false;
+    d.tmp.write("2-MHW-g01h03-gew.out", test::readFile(test::dataFile("result_k2_weighted.out")));
+    EXPECT_FALSE(showResult(d.state.session, d.state.models, stale, d.canvas).found);
+}
+
 TEST(ResultDisplay, BestModeShowsCpAndSavesThePairPicture)
 {
     Display d;
-    showResult(d.state, d.choice(), d.canvas);  // the banner comes once per run
-    const DisplayOutcome out = showResult(d.state, d.choice(), d.canvas, true, 3.25);
+    showResult(d.state.session, d.state.models, d.choice(), d.canvas);  // the banner comes once per run
+    const DisplayOutcome out = showResult(d.state.session, d.state.models, d.choice(), d.canvas, true, 3.25);
     EXPECT_EQ(out.table[4][1], "     3.250");
     ASSERT_EQ(d.canvas.savedTo.size(), 3u);
     EXPECT_EQ(d.canvas.savedTo[2], d.tmp / "2-MHW.wmf");
@@ -117,7 +146,7 @@ TEST(ResultDisplay, MissingResultIsReportedAndLogged)
     Display d;
     ResultChoice c = d.choice();
     c.ticked[7][3] = false;
-    const DisplayOutcome out = showResult(d.state, c, d.canvas);
+    const DisplayOutcome out = showResult(d.state.session, d.state.models, c, d.canvas);
     EXPECT_FALSE(out.found);
     const std::string text = "Regression file <2-MHW-g01h03-gew.out> not found!\r\n"
                              "The regression results is too poor, or:\r\n"
@@ -158,24 +187,22 @@ TEST(ResultDisplay, MissingResultSaysWhyThereIsNone)
         choice.ticked = {};
         for (const auto& [v, g] : c.ticks)
             choice.ticked[static_cast<std::size_t>(v)][static_cast<std::size_t>(g)] = true;
-        EXPECT_FALSE(showResult(d.state, choice, d.canvas).found) << c.name;
+        EXPECT_FALSE(showResult(d.state.session, d.state.models, choice, d.canvas).found) << c.name;
         EXPECT_EQ(d.fb.messages,
                   (std::vector<std::string>{std::string("Regression file <") + c.file + "> not found!\r\n" + c.why}))
             << c.name;
     }
 }
 
-// A statistic the result file lacks reads "missing", not a cut of that word.
+// A statistic the result file lacks (an r2 outside 0..1 is not printed)
+// reads "missing", not a cut of that word.
 TEST(ResultDisplay, LackingStatisticShowsMissing)
 {
     Display d;
-    const fs::path out = d.tmp / "2-MHW-g01h03-g03h07-gew.out";
-    std::string kept;
-    for (const std::string& line : test::readLines(out))
-        if (line.find("determination") == std::string::npos)
-            kept += line + "\r\n";
-    d.tmp.write("2-MHW-g01h03-g03h07-gew.out", kept);
-    const DisplayOutcome shown = showResult(d.state, d.choice(), d.canvas);
+    FittedModel model = Display::model();
+    model.printed.r2Line = model.printed.r2aLine = kNotFoundLine;
+    d.state.models.add(test::selectedPair({model}, 3));
+    const DisplayOutcome shown = showResult(d.state.session, d.state.models, d.choice(), d.canvas);
     EXPECT_EQ(shown.table[2][1], "missing");
     EXPECT_EQ(shown.table[3][1], "missing");
     EXPECT_EQ(shown.table[1][1], "2.949939");
@@ -186,8 +213,8 @@ TEST(ResultDisplay, ShowTheBestResultTicksItsStructure)
     Display d;
     ResultChoice c = d.choice();
     c.ticked = {};
-    d.state.registry.GroupCount = 3;
-    const BestOutcome best = showBestResult(d.state, c, d.canvas);
+    d.state.grids.registry.GroupCount = 3;
+    const BestOutcome best = showBestResult(d.state.session, d.state.models, c, d.canvas);
     ASSERT_TRUE(best.found);
     EXPECT_EQ(best.bestName, "2-MHW-g01h03-g03h07-gew.out");
     EXPECT_TRUE(best.choice.ticked[3][1]);
@@ -201,7 +228,7 @@ TEST(ResultDisplay, ShowTheBestResultTicksItsStructure)
 
     ResultChoice other = c;
     other.stratumText = "9";
-    const BestOutcome none = showBestResult(d.state, other, d.canvas);
+    const BestOutcome none = showBestResult(d.state.session, d.state.models, other, d.canvas);
     EXPECT_FALSE(none.found);
     EXPECT_TRUE(none.bestName.empty());
     EXPECT_EQ(d.fb.messages.back().substr(0, 43), "No regression result found for stratum 9 an");
@@ -313,9 +340,6 @@ TEST(ResultDisplay, HelperRules)
     EXPECT_EQ(toskim("   123456789012"), "12345678");
     EXPECT_TRUE(binnen(24, 326));
     EXPECT_FALSE(binnen(23, 100));
-    EXPECT_EQ(bepaalgroep(1, "2-MHW-g01h03-g03h07-gew.out"), 1);
-    EXPECT_EQ(bepaalgroep(2, "2-MHW-g01h03-g03h07-gew.out"), 3);
-    EXPECT_EQ(bepaalgroep(3, "2-MHW-g01h03-g03h07-gew.out"), 0);
     ResultTable t;
     BLANKSTRGRDFIT(t);
     EXPECT_EQ(t[1][0], "SQRT(MSres)");

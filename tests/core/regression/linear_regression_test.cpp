@@ -1,4 +1,6 @@
 #include "regression/linear_regression.h"
+#include "regression/structure_fits.h"
+#include "support/regression_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +11,63 @@
 namespace tolvar {
 namespace {
 
-// A data set in the engine's layout: X[j][i], Y[i], s[i] for i = 1..N.
+using test::FitOutput;
+
+// A data set as a data file held it: X[j][i], Y[i], s[i] for i = 1..N.
 struct Data {
     Data(int n, int kk) : N(n), k(kk), X(kk, n), Y(n), s(n) {}
     int N, k;
     TMatrix X;
     TVector Y, s;
-    FitOutput fit(bool weighted) const { return FitRegression(X, Y, s, N, k, true, weighted); }
+    // The fit of every regressor by the program's engine (one structure on
+    // the reduced design), laid out as the fit of a data file.
+    FitOutput fit(bool weighted) const
+    {
+        std::vector<std::vector<double>> x(static_cast<std::size_t>(k + 1));
+        std::vector<double> y, sd;
+        std::vector<int> vars;
+        for (int j = 1; j <= k; ++j) {
+            vars.push_back(j);
+            for (int i = 1; i <= N; ++i)
+                x[static_cast<std::size_t>(j)].push_back(X[j][i]);
+        }
+        for (int i = 1; i <= N; ++i) {
+            y.push_back(Y[i]);
+            sd.push_back(s[i]);
+        }
+        const ReducedDesign design(x, y, sd, weighted);
+        const StructureFit structure = fitStructure(design, vars);
+        FitOutput out;
+        out.status = structure.status;
+        if (structure.status != 0)
+            return out;
+        const ResultContent r = structureResult(design, vars, structure);
+        out.B = AllocVector(k);
+        out.SB = AllocVector(k);
+        out.T = AllocVector(k);
+        out.ProbT = AllocVector(k);
+        out.V = AllocMatrix(k, k);
+        out.Ycalc = AllocVector(N);
+        out.S = AllocVector(N);
+        for (int j = 0; j <= k; ++j) {
+            const auto jj = static_cast<std::size_t>(j);
+            (*out.B)[j] = r.B[jj];
+            (*out.SB)[j] = r.SB[jj];
+            (*out.T)[j] = r.T[jj];
+            (*out.ProbT)[j] = r.ProbT[jj];
+            for (int l = 0; l <= k; ++l)
+                (*out.V)[j][l] = r.V[jj * static_cast<std::size_t>(k + 1) + static_cast<std::size_t>(l)];
+        }
+        for (int i = 1; i <= N; ++i) {
+            (*out.Ycalc)[i] = r.Ycalc[static_cast<std::size_t>(i - 1)];
+            (*out.S)[i] = r.S[static_cast<std::size_t>(i - 1)];
+        }
+        out.test = r.test;
+        return out;
+    }
 };
 
-TEST(FitRegression, ExactLineIsAPerfectFit)
+TEST(OneFit, ExactLineIsAPerfectFit)
 {
     Data d(5, 1);
     for (int i = 1; i <= 5; ++i) {
@@ -44,7 +93,7 @@ TEST(FitRegression, ExactLineIsAPerfectFit)
     }
 }
 
-TEST(FitRegression, ExactPlaneOnLargeCoordinatesIsAPerfectFit)
+TEST(OneFit, ExactPlaneOnLargeCoordinatesIsAPerfectFit)
 {
     Data d(9, 2);
     for (int i = 1; i <= d.N; ++i) {
@@ -58,7 +107,7 @@ TEST(FitRegression, ExactPlaneOnLargeCoordinatesIsAPerfectFit)
     EXPECT_EQ(f.test.F, LargestReal);
 }
 
-TEST(FitRegression, SmallRealResidualsAreNotMistakenForAPerfectFit)
+TEST(OneFit, SmallRealResidualsAreNotMistakenForAPerfectFit)
 {
     Data d(6, 1);
     for (int i = 1; i <= d.N; ++i) {
@@ -117,7 +166,7 @@ Reference normalEquations(const Data& d, const std::vector<double>& w)
     return ref;
 }
 
-TEST(FitRegression, AgreesWithTheNormalEquationsWeightedAndUnweighted)
+TEST(OneFit, AgreesWithTheNormalEquationsWeightedAndUnweighted)
 {
     std::mt19937 rng(7);
     std::normal_distribution<double> noise(0.0, 5.0);
@@ -173,7 +222,7 @@ TEST(FitRegression, AgreesWithTheNormalEquationsWeightedAndUnweighted)
     }
 }
 
-TEST(FitRegression, EqualWeightsGiveTheUnweightedFit)
+TEST(OneFit, EqualWeightsGiveTheUnweightedFit)
 {
     Data d(8, 2);
     for (int i = 1; i <= d.N; ++i) {
@@ -195,7 +244,7 @@ TEST(FitRegression, EqualWeightsGiveTheUnweightedFit)
         EXPECT_NEAR((*w.S)[i], (*u.S)[i], 1e-12);
 }
 
-TEST(FitRegression, TwoHalvesOfWeights)
+TEST(OneFit, TwoHalvesOfWeights)
 {
     Data d(8, 1);
     for (int i = 1; i <= d.N; ++i) {
@@ -212,7 +261,7 @@ TEST(FitRegression, TwoHalvesOfWeights)
         EXPECT_NEAR((*f.S)[i], sd * std::sqrt(3.0 / 2.0), 1e-12);
 }
 
-TEST(FitRegression, IdenticalRegressorsShareTheirEffect)
+TEST(OneFit, IdenticalRegressorsShareTheirEffect)
 {
     Data d(7, 2);
     for (int i = 1; i <= d.N; ++i) {
@@ -226,7 +275,7 @@ TEST(FitRegression, IdenticalRegressorsShareTheirEffect)
     EXPECT_TRUE(std::isfinite((*f.SB)[1]));
 }
 
-TEST(FitRegression, OneResidualDegreeOfFreedom)
+TEST(OneFit, OneResidualDegreeOfFreedom)
 {
     Data d(4, 2);  // N = k + 2
     const double x1[] = {0, 1, 2, 3, 4}, x2[] = {0, 5, 3, 8, 1}, y[] = {0, 10, 14, 25, 13};
@@ -241,7 +290,7 @@ TEST(FitRegression, OneResidualDegreeOfFreedom)
     EXPECT_NEAR((*f.ProbT)[1], StudentTwoTail(1, (*f.T)[1]), 1e-15);
 }
 
-TEST(FitRegression, AllEqualObservationsLeaveR2Undefined)
+TEST(OneFit, AllEqualObservationsLeaveR2Undefined)
 {
     Data d(6, 1);
     for (int i = 1; i <= d.N; ++i) {
@@ -254,11 +303,9 @@ TEST(FitRegression, AllEqualObservationsLeaveR2Undefined)
     EXPECT_FALSE(f.test.R2a >= 0.0 && f.test.R2a <= 1.0);
 }
 
-TEST(FitRegression, AsManyCoefficientsAsObservations)
+TEST(OneFit, AsManyCoefficientsAsObservations)
 {
-    TMatrix V(1, 1);
-    TVector y(2), yc(2), w(2);
-    const TRegTest t = RegressionTests(y, yc, w, 2, 0, 1, false, V);
+    const TRegTest t = TestsFromSums(RegressionSums{}, 2, 2);
     EXPECT_EQ(t.Vr, 0.0);
     EXPECT_EQ(t.R2, 1.0);
     EXPECT_EQ(t.R2a, 0.0);
@@ -271,14 +318,6 @@ TEST(FormulaText, NamesEveryCoefficient)
     EXPECT_EQ(FormulaText(1, true), "y = b0 + b1.x1");
     EXPECT_EQ(FormulaText(3, true), "y = b0 + b1.x1 + b2.x2 + b3.x3");
     EXPECT_EQ(FormulaText(2, false), "y = b1.x1 + b2.x2");
-    TVector b(2), x(2);
-    b[0] = 1;
-    b[1] = 2;
-    b[2] = 3;
-    x[1] = 10;
-    x[2] = 100;
-    EXPECT_EQ(PredictLinear(b, x, 2, true), 321.0);
-    EXPECT_EQ(PredictLinear(b, x, 2, false), 320.0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/io_error.h"
 #include "common/text_file.h"
 #include "regression/regression_files.h"
+#include "support/regression_oracle.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST(RunRegressionFile, WeightedTwoRegressorResultMatchesTheCheckedFile)
     test::TempDir dir;
     const std::string name = "1-MHW-g01h01-g02h02-gew.dat";
     fs::copy_file(test::dataFile("regression_k2_weighted.dat"), dir / name);
-    ASSERT_TRUE(RunRegressionFile(dir.path(), name, true));
+    ASSERT_TRUE(test::RunRegressionFile(dir.path(), name, true));
     EXPECT_EQ(test::readFile(dir / "1-MHW-g01h01-g02h02-gew.out"),
               test::readFile(test::dataFile("result_k2_weighted.out")));
 }
@@ -36,7 +37,7 @@ TEST(RunRegressionFile, OneRegressorLayout)
     dir.write("3-MSW-g01h01-gew.dat",
               "from: dem to: MSW (area:3, weighted)\r\n2 variables\r\ndem\r\nMSW\r\n"
               "3 observations\r\n1.5 20 3 \r\n2.5 31 4 \r\n4 39 2 \r\n");
-    ASSERT_TRUE(RunRegressionFile(dir.path(), "3-MSW-g01h01-gew.dat", true));
+    ASSERT_TRUE(test::RunRegressionFile(dir.path(), "3-MSW-g01h01-gew.dat", true));
     const auto lines = linesOf(dir / "3-MSW-g01h01-gew.out");
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines[1], "Data file  : 3-MSW-g01h01-gew.dat");
@@ -64,7 +65,7 @@ TEST(RunRegressionFile, StatisticsLabelsAreFortyTwoCharacters)
     for (int i = 1; i <= 25; ++i)
         text += std::to_string(i) + " " + std::to_string(3 * i + (i % 4)) + " \r\n";
     dir.write("a.dat", text);
-    ASSERT_TRUE(RunRegressionFile(dir.path(), "a.dat", false));
+    ASSERT_TRUE(test::RunRegressionFile(dir.path(), "a.dat", false));
     const auto lines = linesOf(dir / "a.out");
     EXPECT_EQ(lines[12], "Number of observations            : n   =    25");
     for (int i = 12; i <= 16; ++i)
@@ -77,7 +78,7 @@ TEST(RunRegressionFile, PerfectFitWritesReadableTextsOnly)
     test::TempDir dir;
     dir.write("p.dat", "exact\r\n2 variables\r\nx\r\nMHW\r\n5 observations\r\n"
                        "1 5 \r\n2 8 \r\n3 11 \r\n4 14 \r\n5 17 \r\n");
-    ASSERT_TRUE(RunRegressionFile(dir.path(), "p.dat", false));
+    ASSERT_TRUE(test::RunRegressionFile(dir.path(), "p.dat", false));
     const std::string text = test::readFile(dir / "p.out");
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_EQ(text.find("inf"), std::string::npos);
@@ -117,11 +118,11 @@ TEST(RunRegressionFile, BadDataFilesRaiseIoErrorAndWriteNothing)
     for (const Case& c : cases) {
         test::TempDir dir;
         dir.write("bad.dat", c.text);
-        EXPECT_THROW(RunRegressionFile(dir.path(), "bad.dat", c.weighted), IoError) << c.name;
+        EXPECT_THROW(test::RunRegressionFile(dir.path(), "bad.dat", c.weighted), IoError) << c.name;
         EXPECT_FALSE(fs::exists(dir / "bad.out")) << c.name;
     }
     test::TempDir empty;
-    EXPECT_THROW(RunRegressionFile(empty.path(), "absent.dat", false), IoError);
+    EXPECT_THROW(test::RunRegressionFile(empty.path(), "absent.dat", false), IoError);
 }
 
 TEST(ResultFileName, ReplacesTheExtension)
@@ -138,7 +139,7 @@ TEST(AddXY2OUTFILE, AppendsCoordinatesToTheListing)
     test::TempDir dir;
     dir.write("r.out", kSmallResult);
     dir.write("XY.txt", "XCOORD YCOORD \r\n155000 463000 \r\n155025 463050 \r\n");
-    AddXY2OUTFILE(dir.path(), "r.dat");
+    test::AddXY2OUTFILE(dir.path(), "r.dat");
     EXPECT_EQ(test::readFile(dir / "r.out"),
               "====\r\nheader\r\n  i        Y obs.       Y calc. XCOORD YCOORD \r\n----\r\n"
               "  1  1.0 155000 463000 \r\n  2  2.0 155025 463050 \r\n==== \r\n");
@@ -151,7 +152,7 @@ TEST(AddXY2OUTFILE, WithoutCoordinateColumnsEveryTouchedLineGetsOneBlank)
     test::TempDir dir;
     dir.write("r.out", kSmallResult);
     dir.write("XY.txt", "\r\n\r\n\r\n");
-    AddXY2OUTFILE(dir.path(), "r.dat");
+    test::AddXY2OUTFILE(dir.path(), "r.dat");
     EXPECT_EQ(test::readFile(dir / "r.out"),
               "====\r\nheader\r\n  i        Y obs.       Y calc. \r\n----\r\n  1  1.0 \r\n  2  2.0 \r\n==== \r\n");
 }
@@ -190,7 +191,7 @@ TEST(ResultText, OnePassEqualsAppendingTheCoordinatesAfterwards)
 // coefficient's line and estimate, the covariance and the listing.
 TEST(ReadResultFile, ReadsBackWhatTheWriterWrote)
 {
-    const ResultFile r = readResultFile(test::dataFile("result_k2_weighted.out"), 4);
+    const ResultFile r = readResultFile(test::readLines(test::dataFile("result_k2_weighted.out")), 4);
     EXPECT_EQ(r.function, "Function   : y = b0 + b1.x1 + b2.x2");
     EXPECT_EQ(r.p, 3);
     EXPECT_EQ(r.N, 6);
@@ -209,7 +210,7 @@ TEST(ReadResultFile, ReadsBackWhatTheWriterWrote)
     EXPECT_EQ(r.observations[3].index, 4.0);
     EXPECT_EQ(r.observations[3].observed, 70.0);
     EXPECT_EQ(r.observations[3].predicted, 71.1438);
-    EXPECT_EQ(readResultFile(test::dataFile("result_k2_weighted.out")).observations.size(), 0u);
+    EXPECT_EQ(readResultFile(test::readLines(test::dataFile("result_k2_weighted.out"))).observations.size(), 0u);
 }
 
 // A cut-off or foreign file gives the not-found line and zeros, never more
@@ -239,7 +240,7 @@ TEST(AddXY2OUTFILE, MissingResultDoesNothing)
 {
     test::TempDir dir;
     dir.write("XY.txt", "X Y \r\n");
-    AddXY2OUTFILE(dir.path(), "none.dat");
+    test::AddXY2OUTFILE(dir.path(), "none.dat");
     EXPECT_TRUE(fs::exists(dir / "XY.txt"));
     EXPECT_FALSE(fs::exists(dir / "none.out"));
 }

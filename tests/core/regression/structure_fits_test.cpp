@@ -1,4 +1,5 @@
 #include "regression/structure_fits.h"
+#include "support/regression_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_P(ReducedDesignTest, EqualsTheFitOfTheStructuresOwnDesign)
         Y[i] = y[ii];
         S[i] = s[ii];
     }
-    const FitOutput want = FitRegression(X, Y, S, c.N, k, true, c.weighted);
+    const test::FitOutput want = test::FitRegression(X, Y, S, c.N, k, true, c.weighted);
     ASSERT_EQ(want.status, 0);
 
     constexpr double kTolerance = 1e-9;
@@ -106,35 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DesignCase{"PerfectFit", 30, false, {1, 2, 5}, 2},
                       DesignCase{"ManyRecords", 8000, true, {1, 5}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ParallelFor, EveryIndexOnceProgressRisingFirstFailureByIndex)
-{
-    constexpr std::size_t kCount = 1000;
-    std::vector<std::atomic<int>> seen(kCount);
-    std::vector<std::size_t> ticks;
-    parallelFor(
-        kCount, [&](std::size_t i) { ++seen[i]; },
-        [&](std::size_t done) { ticks.push_back(done); });
-    for (std::size_t i = 0; i < kCount; ++i)
-        EXPECT_EQ(seen[i], 1) << i;
-    ASSERT_FALSE(ticks.empty());
-    EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
-    EXPECT_EQ(ticks.back(), kCount);
-
-    try {
-        parallelFor(
-            kCount,
-            [](std::size_t i) {
-                if (i == 700 || i == 300)
-                    throw std::runtime_error(std::to_string(i));
-            },
-            {});
-        FAIL() << "no failure came back";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "300");
-    }
-    parallelFor(0, [](std::size_t) { FAIL(); }, {});
-}
 
 }  // namespace
 }  // namespace tolvar

@@ -1,7 +1,7 @@
 // Large and unusual inputs that must simply work: every line end a tool may
 // write, a byte-order mark, non-ASCII titles and paths, stratum codes "-1"
 // and "10", and a point file of 100 000 records and 60 columns.
-#include "batch/batch_run.h"
+#include "commands/batch_run.h"
 #include "common/work_dir.h"
 #include "grids/ascii_grid.h"
 #include "grids/sampling.h"
@@ -113,9 +113,9 @@ TEST(OddInputs, NonAsciiTitlesPassThroughReadyAndTheSorting)
     EXPECT_EQ(columns[kSTRATA], 3);
     EXPECT_EQ(test::readLines(dir / "temp.csv")[0],
               "Peilbuis nr;XCOORD;YCOORD;Straße code;MHW (cm) ü;sdMHW ü;Güte;");
-    TextTable table;
-    PointColumns shifted;
-    ASSERT_EQ(SORTXY(WorkDir(dir.path()), 155000, 463000, 25, table, shifted), 2);
+    SampleSet table;
+    ASSERT_EQ(SORTXY(WorkDir(dir.path()), columns, 155000, 463000, 25, table), 2);
+    const PointColumns& shifted = table.roles;
     EXPECT_EQ(table.cell(shifted[kSTRATA], 0), "Straße code");
     EXPECT_EQ(table.cell(shifted[kSTRATA], 1), "-1");
     EXPECT_EQ(table.cell(shifted[kSTRATA], 2), "10");

@@ -56,19 +56,49 @@ std::vector<std::string> byReplacement(const GroupMembers& members)
     return list;
 }
 
+std::vector<std::string> texts(const std::vector<ModelStructure>& structures)
+{
+    std::vector<std::string> out;
+    for (const ModelStructure& s : structures)
+        out.push_back(s.text());
+    return out;
+}
+
+TEST(ModelStructure, OneTextOneParse)
+{
+    const ModelStructure s = ModelStructure::parse("g01h03-g04h07-g15h12");
+    EXPECT_EQ(s.members(), (std::vector<StructureMember>{{1, 3}, {4, 7}, {15, 12}}));
+    EXPECT_EQ(s.text(), "g01h03-g04h07-g15h12");
+    EXPECT_EQ(s.size(), 3);
+    EXPECT_EQ(s.variables(), (std::vector<int>{3, 7, 12}));
+    EXPECT_EQ(s.groupOf(1), 1);
+    EXPECT_EQ(s.groupOf(2), 4);
+    EXPECT_EQ(s.groupOf(4), 0);
+    EXPECT_EQ(s.groupOf(0), 0);
+    EXPECT_TRUE(ModelStructure::parse("").empty());
+    EXPECT_EQ(ModelStructure::parse("gxxh02").members(), (std::vector<StructureMember>{{0, 2}}));
+    // The order of the structures is the order of their texts.
+    const std::vector<std::string> sorted{"g01h01", "g01h01-g02h02", "g01h01-g03h01", "g01h02", "g02h01",
+                                          "g10h01", "g10h01-g11h02"};
+    for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+        EXPECT_LT(ModelStructure::parse(sorted[i]), ModelStructure::parse(sorted[i + 1])) << sorted[i];
+        EXPECT_FALSE(ModelStructure::parse(sorted[i + 1]) < ModelStructure::parse(sorted[i])) << sorted[i];
+    }
+}
+
 TEST(ModelStructures, WorkedExampleAndOrderByGroup)
 {
     GroupMembers members{{}, {1, 3}, {2}};
     test::TempDir tmp;
-    const auto list = permutaties(WorkDir(tmp.path()), members);
+    const auto list = texts(permutaties(WorkDir(tmp.path()), members));
     EXPECT_EQ(list, (std::vector<std::string>{"g01h01", "g01h01-g02h02", "g01h03", "g01h03-g02h02",
                                               "g02h02"}));
     EXPECT_EQ(test::readFile(tmp / "hulpvargroups.txt"),
               "g01h01\r\ng01h01-g02h02\r\ng01h03\r\ng01h03-g02h02\r\ng02h02\r\n");
 
-    EXPECT_EQ(modelStructures({{}, {1, 2, 3}}),
+    EXPECT_EQ(texts(modelStructures({{}, {1, 2, 3}})),
               (std::vector<std::string>{"g01h01", "g01h02", "g01h03"}));
-    EXPECT_EQ(modelStructures({{}, {5}, {2}}),
+    EXPECT_EQ(texts(modelStructures({{}, {5}, {2}})),
               (std::vector<std::string>{"g01h05", "g01h05-g02h02", "g02h02"}));
 }
 
@@ -77,7 +107,7 @@ TEST(ModelStructures, FifteenGroupsOfOne)
     GroupMembers members(16);
     for (int g = 1; g <= 15; ++g)
         members[static_cast<std::size_t>(g)] = {g};
-    const auto list = modelStructures(members);
+    const auto list = texts(modelStructures(members));
     ASSERT_EQ(list.size(), 32767u);
     EXPECT_EQ(list.front(), "g01h01");
     EXPECT_EQ(list.back(), "g15h15");
@@ -103,7 +133,7 @@ TEST(ModelStructures, SameListAsTheReplacementAlgorithm)
         std::size_t expected = 1;
         for (int i = 1; i <= g; ++i)
             expected *= members[static_cast<std::size_t>(i)].size() + 1;
-        const auto list = modelStructures(members);
+        const auto list = texts(modelStructures(members));
         EXPECT_EQ(list.size(), expected - 1);
         EXPECT_EQ(list, byReplacement(members)) << "trial " << trial;
     }

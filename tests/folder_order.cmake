@@ -1,0 +1,47 @@
+# Checks that the core's folders point down: a source file of a folder may
+# include only its own folder's headers and those of the folders below it,
+# as TOLVAR_CORE_LAYERS in src/core/CMakeLists.txt declares them.
+#   cmake -DCORE=<src/core> -DLAYERS=<a;b c;d> -P folder_order.cmake
+# A layer may hold several folders (separated by blanks); they may not
+# include each other.
+cmake_minimum_required(VERSION 3.25)
+set(level 0)
+set(known "")
+foreach(layer IN LISTS LAYERS)
+  string(REPLACE " " ";" folders "${layer}")
+  foreach(folder IN LISTS folders)
+    set(level_${folder} ${level})
+    list(APPEND known ${folder})
+  endforeach()
+  math(EXPR level "${level} + 1")
+endforeach()
+
+set(faults "")
+file(GLOB folders RELATIVE ${CORE} ${CORE}/*)
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY ${CORE}/${folder})
+    continue()
+  endif()
+  if(NOT DEFINED level_${folder})
+    string(APPEND faults "\n  the folder ${folder} has no place in TOLVAR_CORE_LAYERS")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources ${CORE}/${folder}/*.h ${CORE}/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+      if(target STREQUAL folder OR NOT target IN_LIST known)
+        continue()  # its own folder, or a header outside the core
+      endif()
+      if(NOT level_${target} LESS level_${folder})
+        file(RELATIVE_PATH shown ${CORE} ${source})
+        string(APPEND faults "\n  ${shown} includes ${target}/, which is not below ${folder}/")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "The core's folders must point down:${faults}")
+endif()
+message(STATUS "folder order: ok")
